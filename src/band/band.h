@@ -1,0 +1,48 @@
+/* Band matrices: storage, half bandwidth, assembly of K and M, springs,
+ * supports and mode-shape expansion.
+ *
+ * A band matrix of order n and half bandwidth hbw is n rows of hbw doubles,
+ * row-major; entry (i, j), i <= j < i + hbw, lies at i·hbw + (j − i), the
+ * diagonal in column 0. Positions for columns j >= n hold 0. */
+#ifndef TORVAK_BAND_H
+#define TORVAK_BAND_H
+
+#include <cstdint>
+
+/* Band position of the entry between 0-based DOFs a and b (either order):
+ * max(a, b) + min(a, b)·(hbw − 1), in 64 bits. The caller ensures |a − b| < hbw. */
+int64_t band_index(int32_t a, int32_t b, int32_t hbw);
+
+/* Half bandwidth ndof·(d + 1), d the largest node-number difference within an
+ * element (record field 2 replaces nenode where the type code is not 0);
+ * stores n = ndof·nnode through n. */
+int32_t half_bandwidth(const int32_t *km, const int32_t *eltype, int32_t nelem,
+                       int32_t nenode, int32_t ndof, int32_t nnode, int32_t *n);
+
+/* Sets count doubles to 0; count <= 0 leaves the buffer alone. */
+void zero_doubles(double *buffer, int64_t count);
+
+/* Clears K, adds every element's stiffness into K and its mass matrix into M
+ * (M keeps the nodal masses it holds). Returns 1, or 0 when the element work
+ * buffers cannot be obtained (K and M untouched). nnode is not read. */
+int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
+                    int32_t nnode, int32_t ncoor, int32_t ndof, int32_t nenode,
+                    int32_t nepar, const double *xy, const int32_t *km,
+                    const int32_t *eltype, const double *ep);
+
+/* K[k·hbw] += sc[k] for every global DOF k. */
+void add_springs(double *K, int32_t hbw, const double *sc, int32_t nnode, int32_t ndof);
+
+/* Removes every supported DOF from K and M in place; returns nred. */
+int32_t apply_supports(double *K, double *M, int32_t hbw, const int32_t *support_codes,
+                       int32_t nnode, int32_t ndof);
+
+/* Removes DOF a (current numbering) from K and M; rows a+1 … order−1 move up. */
+void remove_dof(double *K, double *M, int32_t order, int32_t hbw, int32_t a);
+
+/* Spreads the block of nred rows (stride m) in place over all nnode·ndof
+ * rows, with zero rows at the supported DOFs. hbw is not read. */
+void expand_modes(double *modes, int32_t hbw, const int32_t *support_codes, int32_t nnode,
+                  int32_t ndof, int32_t nred, int32_t m);
+
+#endif

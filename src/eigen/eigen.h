@@ -1,0 +1,53 @@
+/* Eigen solver: band Cholesky factorisation, band substitution, banded
+ * products and simultaneous inverse iteration for K x = λ M x.
+ *
+ * A vector block of m vectors of length r is r rows of m doubles: entry
+ * (row i, vector k) at i·m + k. */
+#ifndef TORVAK_EIGEN_H
+#define TORVAK_EIGEN_H
+
+#include <cstdint>
+
+constexpr double pivot_ratio = 1e-8;     /* relative pivot test of band_cholesky */
+constexpr double drop_threshold = 1e-30; /* M-norm at or below which a vector is removed */
+
+/* A = Uᵀ·U in place. a: n·hbw band values in, U out; ratio: relative pivot
+ * test. Returns 1 on success, 0 when the matrix is refused. */
+int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio);
+
+/* Solves Uᵀ·U·X = B for m vectors; b is left intact, x is written. */
+void band_substitute(const double *u, const double *b, double *x, int32_t n, int32_t hbw,
+                     int32_t m);
+
+/* y = A·x for a block of m vectors; y distinct from x. */
+void band_block_product(const double *a, const double *x, double *y, int32_t n,
+                        int32_t hbw, int32_t m);
+
+/* x_kᵀ·A·x_j for vectors k and j of the block x (stride m). */
+double m_inner_product(const double *x, const double *a, int32_t n, int32_t hbw, int32_t m,
+                       int32_t k, int32_t j);
+
+/* M-orthonormalises the *count vectors of X (stride *count) by classical
+ * Gram–Schmidt, packs the coefficients into R and lowers *count for every
+ * vector removed. */
+void m_gram_schmidt(double *X, const double *M, double *R, int32_t n, int32_t hbw_m,
+                    int32_t *count);
+
+/* Scales each of the nc vectors of X (stride nc) to unit Euclidean length. */
+void normalise_columns(double *X, int32_t n, int32_t nc);
+
+/* Lowest eigenpairs of K x = λ M x by simultaneous inverse iteration.
+ *   K, M        band matrices of order n, half bandwidths hbw_k, hbw_m; unchanged
+ *   neig        vectors in the block
+ *   iteration   in: pass limit; out: passes, negated when stopped by the limit
+ *   tolerance   relative tolerance of the eigenvalue estimates
+ *   nconv       out: eigenpairs returned
+ *   lambda      out: neig estimates, the first nconv are the results
+ *   modes       out: nconv vectors of unit length, stride nconv (room n·neig)
+ * Returns 1 when finished, 0 when K is refused, −1 on memory failure or when
+ * every vector was removed. */
+int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t hbw_k,
+                          int32_t hbw_m, int32_t neig, int32_t *iteration, double tolerance,
+                          int32_t *nconv, double *lambda, double *modes);
+
+#endif

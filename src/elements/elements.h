@@ -1,0 +1,80 @@
+/* Element library: identification, dispatch and the eleven element types.
+ *
+ * Every element routine takes the same eleven arguments:
+ *   elem_no    1-based element number: the row of km and of ep
+ *   xy         node coordinates, nnode rows of ncoor values, row-major
+ *   km         incidences, nelem rows of nenode 1-based node numbers
+ *   ep         element parameters, nelem rows of nepar values
+ *   nenode     row stride of km
+ *   ncoor      row stride of xy
+ *   elem_ndof  in: the model's ndof; out: the element's DOFs per node
+ *   elem_nodes in: the model's nenode; out: the element's node count
+ *   nepar      row stride of ep
+ *   ke         out: element stiffness, nd × nd row-major, nd = elem_ndof·elem_nodes
+ *   me         out: mass matrix, load vector or nothing, by type
+ * and returns 1 when the matrices were computed, 0 when not. ke and me hold
+ * (ndof·nenode)² doubles and arrive cleared; entries on and above the
+ * diagonal are the ones that count. */
+#ifndef TORVAK_ELEMENTS_H
+#define TORVAK_ELEMENTS_H
+
+#include <cstdint>
+
+typedef int32_t (*element_routine)(int32_t elem_no, const double *xy, const int32_t *km,
+                                   const double *ep, int32_t nenode, int32_t ncoor,
+                                   int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
+                                   double *ke, double *me);
+
+#define TORVAK_ELEMENT_ARGS                                                              \
+    int32_t elem_no, const double *xy, const int32_t *km, const double *ep,              \
+        int32_t nenode, int32_t ncoor, int32_t *elem_ndof, int32_t *elem_nodes,          \
+        int32_t nepar, double *ke, double *me
+
+/* Dispatch: type code from eltype record elem_no − 1 (0 = identify from the
+ * counts), then that type's routine; returns its result, or 0. */
+int32_t element_matrices(int32_t elem_no, const double *xy, const int32_t *km,
+                         const int32_t *eltype, const double *ep, int32_t nenode,
+                         int32_t ncoor, int32_t *elem_ndof, int32_t *elem_nodes,
+                         int32_t nepar, double *ke, double *me);
+
+/* Type code whose counts match (ncoor, ndof, nodes, nepar) exactly, or 0. */
+int32_t identify_element(int32_t ncoor, int32_t ndof, int32_t nodes, int32_t nepar);
+
+/* Hook for further element types: declines (returns 0) and touches nothing. */
+int32_t user_element(TORVAK_ELEMENT_ARGS);
+
+/* What an element's me holds, fixed by its type code. */
+enum element_me_use { me_nothing = 0, me_mass_matrix = 1, me_load_vector = 2 };
+int32_t element_me_use(int32_t type_code);
+
+/* The type code that element_matrices uses for element elem_no: the record's
+ * code, or the identified one where that is 0. */
+int32_t element_type_code(int32_t elem_no, const int32_t *eltype, int32_t ncoor,
+                          int32_t ndof, int32_t nodes, int32_t nepar);
+
+/* Zero-length test of the line elements: returns 1 when L passes (L >= 1e-8);
+ * otherwise formats the message into msgbuf, notifies and returns 0. */
+int32_t element_length_ok(int32_t elem_no, double L);
+
+int32_t plane_truss_matrices(TORVAK_ELEMENT_ARGS);      /* type 10 */
+int32_t space_truss_matrices(TORVAK_ELEMENT_ARGS);      /* type 110 */
+int32_t beam_matrices(TORVAK_ELEMENT_ARGS);             /* type 15 */
+int32_t foundation_beam_matrices(TORVAK_ELEMENT_ARGS);  /* type 17 */
+int32_t beam_mass_matrices(TORVAK_ELEMENT_ARGS);        /* type 10015 */
+int32_t plane_frame_matrices(TORVAK_ELEMENT_ARGS);      /* type 20 */
+int32_t plane_frame_mass_matrices(TORVAK_ELEMENT_ARGS); /* type 10020 */
+int32_t space_frame_matrices(TORVAK_ELEMENT_ARGS);      /* type 120 */
+int32_t plane_triangle_matrices(TORVAK_ELEMENT_ARGS);   /* type 1036 */
+int32_t scalar_triangle_matrices(TORVAK_ELEMENT_ARGS);  /* type 2036 */
+int32_t plane_quad8_matrices(TORVAK_ELEMENT_ARGS);      /* type 1416 */
+
+/* Nine points and weights of the 3 × 3 Gauss rule, in visiting order. */
+void gauss_3x3(double *a, double *b, double *w);
+/* Derivatives of the eight serendipity shape functions at (a, b). */
+void quad8_derivatives(double a, double b, double *dNa, double *dNb);
+/* Z = X·Y for row-major X (m × n), Y (n × p), Z (m × p); each entry summed
+ * from 0 over the inner index in ascending order. */
+void dense_product(const double *X, const double *Y, double *Z, int32_t m, int32_t n,
+                   int32_t p);
+
+#endif
