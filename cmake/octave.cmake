@@ -7,6 +7,11 @@ execute_process(COMMAND ${MKOCTFILE} -p INCFLAGS OUTPUT_VARIABLE OCT_INCFLAGS
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND ${MKOCTFILE} -p DL_LDFLAGS OUTPUT_VARIABLE OCT_DL_LDFLAGS
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${MKOCTFILE} -p OCTLIBDIR OUTPUT_VARIABLE OCT_LIBDIR
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${MKOCTFILE} -p OCTAVE_LIBS OUTPUT_VARIABLE OCT_LIBS
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(OCT_LIBS UNIX_COMMAND "${OCT_LIBS}")
 separate_arguments(OCT_INCFLAGS UNIX_COMMAND "${OCT_INCFLAGS}")
 separate_arguments(OCT_DL_LDFLAGS UNIX_COMMAND "${OCT_DL_LDFLAGS}")
 set(OCT_INCLUDE_DIRS "")
@@ -20,7 +25,10 @@ add_library(torvak_s_mex MODULE ${SRC}/gateway/mex_entry.cpp)
 target_include_directories(torvak_s_mex SYSTEM PRIVATE ${OCT_INCLUDE_DIRS})
 target_compile_definitions(torvak_s_mex PRIVATE MEX_DEBUG)
 target_link_libraries(torvak_s_mex PRIVATE torvak_core)
-target_link_options(torvak_s_mex PRIVATE ${OCT_DL_LDFLAGS})
+# Linking against Octave's libraries lets --no-undefined prove that every
+# symbol of the core is present in the module.
+target_link_options(torvak_s_mex PRIVATE ${OCT_DL_LDFLAGS} -L${OCT_LIBDIR} -Wl,--no-undefined)
+target_link_libraries(torvak_s_mex PRIVATE ${OCT_LIBS})
 set_target_properties(torvak_s_mex PROPERTIES PREFIX "" SUFFIX ".mex" OUTPUT_NAME torvak_s
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs what building and testing torvak_s needs on Debian: compiler,
+# CMake, GoogleTest, Google Benchmark, GNU Octave with its MEX headers, and
+# gnuplot with fonts for the examples' pictures. Skips what is present.
+set -e
+packages="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev gnuplot-nox fonts-freefont-otf"
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing

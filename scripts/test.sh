@@ -1,0 +1,17 @@
+#!/bin/sh
+# Sets up, builds, and runs every test: the unit tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then the unit, Octave end-to-end and
+# example tests of the normal build, ending with CTest's summary.
+cd "$(dirname "$0")/.." || exit 1
+scripts/setup.sh || exit 1
+scripts/build.sh asan || exit 1
+scripts/build.sh || exit 1
+jobs=$(nproc 2>/dev/null || echo 2)
+(cd build-asan && ctest --output-on-failure -j "$jobs")
+asan=$?
+(cd build && ctest --output-on-failure -j "$jobs")
+plain=$?
+if [ $asan -ne 0 ]; then
+    echo "Sanitizer unit tests FAILED (see above)."
+fi
+[ $asan -eq 0 ] && [ $plain -eq 0 ]
