@@ -1,0 +1,299 @@
+/* First half of a call of torvak_s: checks the arguments in a fixed order
+ * and fills the model store.
+ *
+ *   nlhs        number of requested outputs (at least 2)
+ *   nrhs        number of inputs, args[0 … nrhs−1] (at least 5)
+ *   args        the inputs: neig, then either xy, km, ep, kr [, mk [, sc]]
+ *               (matrix form) or the six counts ncoor, ndof, nenode, nepar,
+ *               nelem, nnode followed by the same matrices (counts form,
+ *               chosen when argument 2 is 1 × 1)
+ *   neig        out: wanted eigenpairs, set on success
+ *   error_text  out: the message of the first failed check, at most
+ *               error_text_size − 1 characters
+ *
+ * Returns 1 with the counts set and all seven arrays of the store filled, or
+ * 0 with the message written; once model_alloc has run, a failure releases
+ * the store before returning. Nothing after a failed check runs.
+ *
+ * Each argument is tested for readability where it is first read. Matrices
+ * are stored row-major: a matrix argument is transposed from its column-major
+ * data, a vector (one row or one column) is taken in its stored order, node
+ * by node. Node numbers in km are rounded by truncating v + 0.1 and must lie
+ * in 1 … nnode; all other values are copied as they are. */
+#include "gateway.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/analysis.h"
+
+namespace {
+
+const char text_outputs[] = "Mindesetens zwei Ausgabewerte werden von torvak_s erzeugt.";
+const char text_inputs[] = "Mindesetens 5 Eingabewerte werden von torvak_s erwartet.";
+const char text_counts_inputs[] = "Nicht genuegend Eingabewerte fuer torvak_s.";
+const char text_neig[] = "Anzahl der Eigenwerte neig muss eine nichtnegative ganze Zahl sein.";
+const char text_counts[] = "Modellgroessen ncoor, ndof, nenode, nepar, nelem und nnode muessen "
+                           "nichtnegative ganze Zahlen sein.";
+const char text_rows_km_ep[] = "Zeilenanzahl der Koinzidenzmatrix km und der "
+                               "Elementparametermatrix el muessen uebereinstimmen.";
+const char text_rows_xy_kr[] = "Zeilenanzahl der Koordinatenmatrix xy und der "
+                               "Randbedingungsmatrixmatrix kr muessen uebereinstimmen.";
+const char text_ndof[] = "Mehr als 9 Freiheitsgrade je Knoten werden von torvak_s nicht "
+                         "unterstuetzt.";
+const char text_no_memory[] = "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.";
+const char text_node_numbers[] = "Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und "
+                                 "nnode liegen.";
+const char text_kr[] = "Falsche Dimension der Randbedingungsmatrix kr.";
+
+/* Messages of the shape checks of one model matrix; rows is NULL where the
+ * row count of a matrix is not checked. */
+struct shape_texts {
+    const char *count;
+    const char *rows;
+    const char *cols;
+};
+
+const shape_texts texts_xy = {"Anzahl der Elemente der Koordinatenmatrix xy ist nicht korrekt.",
+                              nullptr, "Falsche Spaltenanzahl der Koordinatenmatrix xy."};
+const shape_texts texts_km = {"Anzahl der Elemente der Koinzidenzmatrix km ist nicht korrekt.",
+                              nullptr, "Falsche Spaltenanzahl der Koinzidenzmatrix km."};
+const shape_texts texts_ep = {
+    "Anzahl der Elemente der Elementparametermatrix ep ist nicht korrekt.", nullptr,
+    "Falsche Spaltenanzahl der Elementparametermatrix ep."};
+const shape_texts texts_mk = {
+    "Anzahl der Elemente der Matrix der Knotenmassen mk ist nicht korrekt.",
+    "Falsche Zeilenanzahl der Matrix der Knotenmassen mk.",
+    "Falsche Spaltenanzahl der Matrix der Knotenmassen mk."};
+const shape_texts texts_sc = {"Anzahl der Elemente der Federsteifigkeitsmatrix sc ist nicht "
+                              "korrekt.",
+                              "Falsche Zeilenanzahl der Federsteifigkeitsmatrix sc.",
+                              "Falsche Spaltenanzahl der Federsteifigkeitsmatrix sc."};
+
+/* Writes text as the error of the call; returns 0 for the caller to pass on. */
+int32_t fail(char *error_text, const char *text)
+{
+    std::snprintf(error_text, error_text_size, "%s", text);
+    return 0;
+}
+
+/* 1 when argument `number` (1-based) holds doubles that can be read;
+ * otherwise 0 with the message of its state. */
+int32_t readable(const arg_matrix *args, int32_t number, char *error_text)
+{
+    int32_t state = args[number - 1].state;
+    if (state == arg_ok)
+        return 1;
+    if (state == arg_no_memory)
+        return fail(error_text, text_no_memory);
+    std::snprintf(error_text, error_text_size,
+                  "Eingabewert %d von torvak_s muss eine numerische Matrix sein.",
+                  static_cast<int>(number));
+    return 0;
+}
+
+bool is_vector(const arg_matrix &a) { return a.rows == 1 || a.cols == 1; }
+
+/* The first element of a, truncated toward zero, into *value; 0 when a is
+ * empty, the element not finite, or the result outside 0 … INT32_MAX. The
+ * double is tested before it is converted. */
+int32_t whole_number(const arg_matrix &a, int32_t *value)
+{
+    if (a.rows == 0 || a.cols == 0)
+        return 0;
+    double v = a.data[0];
+    if (!std::isfinite(v))
+        return 0;
+    double t = std::trunc(v);
+    if (t < 0.0 || t > 2147483647.0)
+        return 0;
+    *value = static_cast<int32_t>(t);
+    return 1;
+}
+
+/* Value of a for entry (j, k) of the nr × nc store array: transposed from a
+ * matrix, in stored order from a vector. */
+double value_at(const arg_matrix &a, int64_t nr, int64_t nc, int64_t j, int64_t k)
+{
+    return is_vector(a) ? a.data[j * nc + k] : a.data[k * nr + j];
+}
+
+/* Shape checks of a model matrix expected as nr × nc, in their fixed order:
+ * element count, then (for a matrix only) rows where checked, then columns. */
+int32_t check_shape(const arg_matrix &a, int64_t nr, int64_t nc, const shape_texts &texts,
+                    char *error_text)
+{
+    if (a.rows * a.cols != nr * nc)
+        return fail(error_text, texts.count);
+    if (!is_vector(a)) {
+        if (texts.rows != nullptr && a.rows != nr)
+            return fail(error_text, texts.rows);
+        if (a.cols != nc)
+            return fail(error_text, texts.cols);
+    }
+    return 1;
+}
+
+/* Checks argument `number` and copies it into the nr × nc array store. */
+int32_t read_doubles(const arg_matrix *args, int32_t number, int64_t nr, int64_t nc,
+                     const shape_texts &texts, double *store, char *error_text)
+{
+    if (!readable(args, number, error_text))
+        return 0;
+    const arg_matrix &a = args[number - 1];
+    if (!check_shape(a, nr, nc, texts, error_text))
+        return 0;
+    for (int64_t j = 0; j < nr; j++)
+        for (int64_t k = 0; k < nc; k++)
+            store[j * nc + k] = value_at(a, nr, nc, j, k);
+    return 1;
+}
+
+/* Checks km (argument `number`) and stores its node numbers, each value v
+ * truncated from v + 0.1 and refused unless it is a node in 1 … nnode. */
+int32_t read_node_numbers(const arg_matrix *args, int32_t number, char *error_text)
+{
+    if (!readable(args, number, error_text))
+        return 0;
+    const arg_matrix &a = args[number - 1];
+    int64_t nr = model.nelem, nc = model.nenode;
+    if (!check_shape(a, nr, nc, texts_km, error_text))
+        return 0;
+    for (int64_t j = 0; j < nr; j++)
+        for (int64_t k = 0; k < nc; k++) {
+            double v = value_at(a, nr, nc, j, k);
+            if (!std::isfinite(v))
+                return fail(error_text, text_node_numbers);
+            double node = std::trunc(v + 0.1);
+            if (node < 1.0 || node > static_cast<double>(model.nnode))
+                return fail(error_text, text_node_numbers);
+            model.km[j * nc + k] = static_cast<int32_t>(node);
+        }
+    return 1;
+}
+
+/* Checks kr (argument `number`) and encodes one support code per node. A
+ * matrix must be nnode × ndof; a vector must hold at least nnode·ndof values
+ * and is read node by node. */
+int32_t read_supports(const arg_matrix *args, int32_t number, char *error_text)
+{
+    if (!readable(args, number, error_text))
+        return 0;
+    const arg_matrix &a = args[number - 1];
+    int64_t nnode = model.nnode, ndof = model.ndof;
+    if (!is_vector(a) && (a.cols != ndof || a.rows != nnode))
+        return fail(error_text, text_kr);
+    if (is_vector(a) && a.rows * a.cols < nnode * ndof)
+        return fail(error_text, text_kr);
+    for (int64_t j = 0; j < nnode; j++)
+        model.support_codes[j] = is_vector(a)
+                                     ? support_code(a.data + j * ndof, 1, model.ndof)
+                                     : support_code(a.data + j, nnode, model.ndof);
+    return 1;
+}
+
+/* Steps 1 to 5: numbers of outputs and inputs, neig, the calling form and
+ * the six counts, which are left in counts[] in store order (ncoor, ndof,
+ * nenode, nepar, nelem, nnode); *first is the number of the argument xy. */
+int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t *neig,
+                    int64_t counts[6], int32_t *first, char *error_text)
+{
+    if (nlhs < 2)
+        return fail(error_text, text_outputs);
+    if (nrhs < 5)
+        return fail(error_text, text_inputs);
+    if (!readable(args, 1, error_text))
+        return 0;
+    if (!whole_number(args[0], neig))
+        return fail(error_text, text_neig);
+
+    if (args[1].rows == 1 && args[1].cols == 1) {
+        if (nrhs < 11)
+            return fail(error_text, text_counts_inputs);
+        for (int32_t i = 0; i < 6; i++) {
+            int32_t value = 0;
+            if (!readable(args, i + 2, error_text))
+                return 0;
+            if (!whole_number(args[i + 1], &value))
+                return fail(error_text, text_counts);
+            counts[i] = value;
+        }
+        *first = 8;
+        return 1;
+    }
+
+    for (int32_t number = 2; number <= 5; number++)
+        if (!readable(args, number, error_text))
+            return 0;
+    const arg_matrix &xy = args[1], &km = args[2], &ep = args[3], &kr = args[4];
+    counts[0] = xy.cols;
+    counts[1] = kr.cols;
+    counts[2] = km.cols;
+    counts[3] = ep.cols;
+    counts[4] = km.rows;
+    counts[5] = xy.rows;
+    if (ep.rows != km.rows)
+        return fail(error_text, text_rows_km_ep);
+    if (kr.rows != xy.rows)
+        return fail(error_text, text_rows_xy_kr);
+    *first = 2;
+    return 1;
+}
+
+/* Steps 7 to 12 on an allocated store; xy is argument `first`. */
+int32_t fill_model(int32_t nrhs, const arg_matrix *args, int32_t first, char *error_text)
+{
+    int64_t nnode = model.nnode, ndof = model.ndof;
+    if (!read_doubles(args, first, nnode, model.ncoor, texts_xy, model.xy, error_text))
+        return 0;
+    if (!read_node_numbers(args, first + 1, error_text))
+        return 0;
+    if (!read_doubles(args, first + 2, model.nelem, model.nepar, texts_ep, model.ep,
+                      error_text))
+        return 0;
+    if (nrhs >= first + 4 &&
+        !read_doubles(args, first + 4, nnode, ndof, texts_mk, model.mk, error_text))
+        return 0;
+    if (!read_supports(args, first + 3, error_text))
+        return 0;
+    if (nrhs >= first + 5 &&
+        !read_doubles(args, first + 5, nnode, ndof, texts_sc, model.sc, error_text))
+        return 0;
+    return 1;
+}
+
+} // namespace
+
+int32_t read_arguments(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t *neig,
+                       char *error_text)
+{
+    int64_t counts[6] = {0, 0, 0, 0, 0, 0};
+    int32_t first = 0;
+    int32_t wanted = 0;
+    if (!read_counts(nlhs, nrhs, args, &wanted, counts, &first, error_text))
+        return 0;
+    if (counts[1] > 9)
+        return fail(error_text, text_ndof);
+    /* Shapes beyond 32 bits cannot be held by the store's counts. */
+    for (int32_t i = 0; i < 6; i++)
+        if (counts[i] > INT32_MAX)
+            return fail(error_text, text_no_memory);
+
+    model.ncoor = static_cast<int32_t>(counts[0]);
+    model.ndof = static_cast<int32_t>(counts[1]);
+    model.nenode = static_cast<int32_t>(counts[2]);
+    model.nepar = static_cast<int32_t>(counts[3]);
+    model.nelem = static_cast<int32_t>(counts[4]);
+    model.nnode = static_cast<int32_t>(counts[5]);
+    if (!model_alloc()) {
+        model_free();
+        return fail(error_text, text_no_memory);
+    }
+    if (!fill_model(nrhs, args, first, error_text)) {
+        model_free();
+        return 0;
+    }
+    *neig = wanted;
+    return 1;
+}

@@ -1,0 +1,571 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "gateway/gateway.h"
+
+namespace {
+
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+const double inf_value = std::numeric_limits<double>::infinity();
+
+const std::string no_memory = "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.";
+
+/* One input: shape, column-major values and the adapter's state. */
+struct input {
+    int64_t rows, cols;
+    std::vector<double> values;
+    int32_t state;
+};
+
+input mat(int64_t rows, int64_t cols, std::vector<double> column_major)
+{
+    return {rows, cols, std::move(column_major), arg_ok};
+}
+input scalar(double v) { return mat(1, 1, {v}); }
+input row(std::vector<double> v)
+{
+    int64_t n = static_cast<int64_t>(v.size());
+    return mat(1, n, std::move(v));
+}
+input column(std::vector<double> v)
+{
+    int64_t n = static_cast<int64_t>(v.size());
+    return mat(n, 1, std::move(v));
+}
+input empty(int64_t rows, int64_t cols) { return mat(rows, cols, {}); }
+input unreadable(int32_t state) { return {2, 2, {}, state}; }
+
+/* Three plane nodes, two bars, two DOFs per node:
+ *   xy = [0 0; 1 0; 1 2]   km = [1 2; 2 3]   ep = [10 11; 20 21]
+ *   kr = [1 1; 0 0; 0 1]   mk = [1 2; 3 4; 5 6]   sc = [7 8; 9 10; 11 12] */
+input xy_3x2() { return mat(3, 2, {0, 1, 1, 0, 0, 2}); }
+input km_2x2() { return mat(2, 2, {1, 2, 2, 3}); }
+input ep_2x2() { return mat(2, 2, {10, 20, 11, 21}); }
+input kr_3x2() { return mat(3, 2, {1, 0, 0, 1, 0, 1}); }
+input mk_3x2() { return mat(3, 2, {1, 3, 5, 2, 4, 6}); }
+input sc_3x2() { return mat(3, 2, {7, 9, 11, 8, 10, 12}); }
+
+std::vector<input> matrix_form()
+{
+    return {scalar(2), xy_3x2(), km_2x2(), ep_2x2(), kr_3x2(), mk_3x2(), sc_3x2()};
+}
+
+/* The same model in the counts form (ncoor, ndof, nenode, nepar, nelem, nnode). */
+std::vector<input> counts_form()
+{
+    return {scalar(2), scalar(2), scalar(2), scalar(2), scalar(2), scalar(2), scalar(3),
+            xy_3x2(),  km_2x2(),  ep_2x2(),  kr_3x2(),  mk_3x2(),  sc_3x2()};
+}
+
+class read_arguments_test : public ::testing::Test {
+  protected:
+    void SetUp() override { live_at_start = alloc_live_count(); }
+    void TearDown() override
+    {
+        alloc_fail_at(0);
+        model_free();
+        EXPECT_EQ(alloc_live_count(), live_at_start);
+    }
+
+    int32_t call(const std::vector<input> &inputs, int32_t nlhs = 2)
+    {
+        std::vector<arg_matrix> args;
+        for (const input &in : inputs)
+            args.push_back({in.rows, in.cols, in.values.empty() ? nullptr : in.values.data(),
+                            in.state});
+        char text[error_text_size] = "";
+        neig = -1;
+        int32_t ok = read_arguments(nlhs, static_cast<int32_t>(args.size()),
+                                    args.empty() ? nullptr : args.data(), &neig, text);
+        message = text;
+        return ok;
+    }
+
+    /* A failed call must leave its message and release the whole store. */
+    void expect_failure(const std::vector<input> &inputs, const std::string &expected,
+                        int32_t nlhs = 2)
+    {
+        EXPECT_EQ(call(inputs, nlhs), 0);
+        EXPECT_EQ(message, expected);
+        EXPECT_EQ(alloc_live_count(), live_at_start);
+        EXPECT_EQ(model.xy, nullptr);
+        EXPECT_EQ(model.km, nullptr);
+        EXPECT_EQ(model.eltype, nullptr);
+        EXPECT_EQ(model.ep, nullptr);
+        EXPECT_EQ(model.mk, nullptr);
+        EXPECT_EQ(model.support_codes, nullptr);
+        EXPECT_EQ(model.sc, nullptr);
+    }
+
+    void expect_counts(int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
+                       int32_t nelem, int32_t nnode)
+    {
+        EXPECT_EQ(model.ncoor, ncoor);
+        EXPECT_EQ(model.ndof, ndof);
+        EXPECT_EQ(model.nenode, nenode);
+        EXPECT_EQ(model.nepar, nepar);
+        EXPECT_EQ(model.nelem, nelem);
+        EXPECT_EQ(model.nnode, nnode);
+    }
+
+    /* The store holds the three-node model of the fixture. */
+    void expect_fixture_model(bool with_mk, bool with_sc)
+    {
+        expect_counts(2, 2, 2, 2, 2, 3);
+        EXPECT_EQ(std::vector<double>(model.xy, model.xy + 6),
+                  (std::vector<double>{0, 0, 1, 0, 1, 2}));
+        EXPECT_EQ(std::vector<int32_t>(model.km, model.km + 4),
+                  (std::vector<int32_t>{1, 2, 2, 3}));
+        EXPECT_EQ(std::vector<int32_t>(model.eltype, model.eltype + 10),
+                  std::vector<int32_t>(10, 0));
+        EXPECT_EQ(std::vector<double>(model.ep, model.ep + 4),
+                  (std::vector<double>{10, 11, 20, 21}));
+        EXPECT_EQ(std::vector<int32_t>(model.support_codes, model.support_codes + 3),
+                  (std::vector<int32_t>{12, 0, 2}));
+        EXPECT_EQ(std::vector<double>(model.mk, model.mk + 6),
+                  with_mk ? (std::vector<double>{1, 2, 3, 4, 5, 6})
+                          : std::vector<double>(6, 0.0));
+        EXPECT_EQ(std::vector<double>(model.sc, model.sc + 6),
+                  with_sc ? (std::vector<double>{7, 8, 9, 10, 11, 12})
+                          : std::vector<double>(6, 0.0));
+    }
+
+    int64_t live_at_start = 0;
+    int32_t neig = -1;
+    std::string message;
+};
+
+TEST_F(read_arguments_test, matrix_form_transposes_every_matrix)
+{
+    ASSERT_EQ(call(matrix_form(), 3), 1) << message;
+    EXPECT_EQ(neig, 2);
+    expect_fixture_model(true, true);
+    EXPECT_EQ(alloc_live_count(), live_at_start + 7);
+}
+
+TEST_F(read_arguments_test, counts_form_with_matrices_reads_the_same_model)
+{
+    ASSERT_EQ(call(counts_form()), 1) << message;
+    expect_fixture_model(true, true);
+}
+
+TEST_F(read_arguments_test, counts_form_reads_vectors_node_by_node)
+{
+    /* Counts taken from the first element whatever the shape, truncated. */
+    std::vector<input> in = {scalar(2.9), scalar(2),      mat(2, 2, {2.7, 9, 9, 9}),
+                             row({2, 8}), column({2, 7}), scalar(2), scalar(3.5),
+                             row({0, 0, 1, 0, 1, 2}),     column({1, 2, 2, 3}),
+                             row({10, 11, 20, 21}),       row({1, 1, 0, 0, 0, 1}),
+                             column({1, 2, 3, 4, 5, 6}),  row({7, 8, 9, 10, 11, 12})};
+    ASSERT_EQ(call(in), 1) << message;
+    EXPECT_EQ(neig, 2);
+    expect_fixture_model(true, true);
+}
+
+TEST_F(read_arguments_test, optional_matrices_stay_zero_when_absent)
+{
+    for (size_t optional = 0; optional <= 2; optional++) {
+        SCOPED_TRACE(optional);
+        std::vector<input> in = matrix_form();
+        in.resize(5 + optional);
+        ASSERT_EQ(call(in), 1) << message;
+        expect_fixture_model(optional >= 1, optional >= 2);
+        model_free();
+    }
+    /* Inputs beyond sc are ignored, readable or not. */
+    std::vector<input> in = counts_form();
+    in.push_back(unreadable(arg_not_numeric));
+    ASSERT_EQ(call(in), 1) << message;
+    expect_fixture_model(true, true);
+}
+
+TEST_F(read_arguments_test, kr_vector_longer_than_needed_is_read_from_its_start)
+{
+    std::vector<input> in = counts_form();
+    in[10] = column({1, 0, 1, 1, 0, 1, 1, 1});
+    ASSERT_EQ(call(in), 1) << message;
+    EXPECT_EQ(std::vector<int32_t>(model.support_codes, model.support_codes + 3),
+              (std::vector<int32_t>{1, 12, 2}));
+}
+
+TEST_F(read_arguments_test, neig_is_truncated_and_must_be_a_nonnegative_int32)
+{
+    struct neig_case {
+        input value;
+        int32_t expected; /* -1: refused */
+    };
+    const neig_case cases[] = {
+        {scalar(3.9), 3},         {scalar(0), 0},           {scalar(-0.5), 0},
+        {row({4, -7}), 4},        {scalar(2147483647.5), 2147483647},
+        {scalar(-1), -1},         {scalar(2147483648.0), -1}, {scalar(nan_value), -1},
+        {scalar(inf_value), -1},  {scalar(-inf_value), -1},  {empty(0, 0), -1},
+        {empty(1, 0), -1},
+    };
+    for (const neig_case &c : cases) {
+        SCOPED_TRACE(c.value.values.empty() ? -99.0 : c.value.values[0]);
+        std::vector<input> in = matrix_form();
+        in[0] = c.value;
+        if (c.expected < 0) {
+            expect_failure(in,
+                           "Anzahl der Eigenwerte neig muss eine nichtnegative ganze Zahl sein.");
+        } else {
+            ASSERT_EQ(call(in), 1) << message;
+            EXPECT_EQ(neig, c.expected);
+            model_free();
+        }
+    }
+}
+
+TEST_F(read_arguments_test, each_count_is_refused_when_not_a_nonnegative_int32)
+{
+    const std::string text = "Modellgroessen ncoor, ndof, nenode, nepar, nelem und nnode "
+                             "muessen nichtnegative ganze Zahlen sein.";
+    const input bad[] = {scalar(-1), scalar(nan_value), scalar(inf_value), empty(0, 1),
+                         scalar(2147483648.0)};
+    for (int position = 1; position <= 6; position++)
+        for (const input &value : bad) {
+            SCOPED_TRACE(position);
+            std::vector<input> in = counts_form();
+            in[position] = value;
+            /* Argument 2 must stay 1 × 1 to select the counts form. */
+            if (position == 1 && (value.rows != 1 || value.cols != 1))
+                continue;
+            expect_failure(in, text);
+        }
+    /* -0.5 truncates to 0: a valid count (here nepar = 0 with an empty ep). */
+    std::vector<input> in = counts_form();
+    in[4] = scalar(-0.5);
+    in[9] = empty(2, 0);
+    ASSERT_EQ(call(in), 1) << message;
+    EXPECT_EQ(model.nepar, 0);
+    EXPECT_NE(model.ep, nullptr);
+}
+
+/* Every message of the checks, each from one small change of a valid call. */
+TEST_F(read_arguments_test, each_check_gives_its_message)
+{
+    struct error_case {
+        const char *name;
+        std::function<void(std::vector<input> &)> change;
+        bool counts;
+        std::string expected;
+    };
+    const error_case cases[] = {
+        {"four inputs", [](std::vector<input> &a) { a.resize(4); }, false,
+         "Mindesetens 5 Eingabewerte werden von torvak_s erwartet."},
+        {"ten inputs in the counts form", [](std::vector<input> &a) { a.resize(10); }, true,
+         "Nicht genuegend Eingabewerte fuer torvak_s."},
+        {"ep rows differ from km rows",
+         [](std::vector<input> &a) { a[3] = mat(1, 2, {10, 11}); }, false,
+         "Zeilenanzahl der Koinzidenzmatrix km und der Elementparametermatrix el muessen "
+         "uebereinstimmen."},
+        {"ep rows beat wrong kr rows",
+         [](std::vector<input> &a) {
+             a[3] = mat(1, 2, {10, 11});
+             a[4] = mat(2, 2, {1, 0, 0, 1});
+         },
+         false,
+         "Zeilenanzahl der Koinzidenzmatrix km und der Elementparametermatrix el muessen "
+         "uebereinstimmen."},
+        {"kr rows differ from xy rows", [](std::vector<input> &a) { a[4] = mat(2, 2, {1, 0, 0, 1}); },
+         false,
+         "Zeilenanzahl der Koordinatenmatrix xy und der Randbedingungsmatrixmatrix kr muessen "
+         "uebereinstimmen."},
+        {"ndof 10 in the counts form", [](std::vector<input> &a) { a[2] = scalar(10); }, true,
+         "Mehr als 9 Freiheitsgrade je Knoten werden von torvak_s nicht unterstuetzt."},
+        {"ndof 10 in the matrix form",
+         [](std::vector<input> &a) { a[4] = mat(3, 10, std::vector<double>(30, 0.0)); }, false,
+         "Mehr als 9 Freiheitsgrade je Knoten werden von torvak_s nicht unterstuetzt."},
+        {"row checks beat ndof",
+         [](std::vector<input> &a) {
+             a[3] = mat(1, 2, {10, 11});
+             a[4] = mat(3, 10, std::vector<double>(30, 0.0));
+         },
+         false,
+         "Zeilenanzahl der Koinzidenzmatrix km und der Elementparametermatrix el muessen "
+         "uebereinstimmen."},
+        {"xy count", [](std::vector<input> &a) { a[7] = mat(2, 2, {0, 1, 0, 0}); }, true,
+         "Anzahl der Elemente der Koordinatenmatrix xy ist nicht korrekt."},
+        {"xy transposed", [](std::vector<input> &a) { a[7] = mat(2, 3, {0, 0, 1, 0, 1, 2}); },
+         true, "Falsche Spaltenanzahl der Koordinatenmatrix xy."},
+        {"xy count beats km", [](std::vector<input> &a) {
+             a[7] = row({0, 0});
+             a[8] = row({1});
+         },
+         true, "Anzahl der Elemente der Koordinatenmatrix xy ist nicht korrekt."},
+        {"km count", [](std::vector<input> &a) { a[8] = row({1, 2, 3}); }, true,
+         "Anzahl der Elemente der Koinzidenzmatrix km ist nicht korrekt."},
+        {"km transposed",
+         [](std::vector<input> &a) {
+             a[5] = scalar(3); /* nelem 3: km expected 3 × 2 */
+             a[8] = mat(2, 3, {1, 2, 2, 3, 3, 1});
+         },
+         true, "Falsche Spaltenanzahl der Koinzidenzmatrix km."},
+        {"km node 0", [](std::vector<input> &a) { a[8] = mat(2, 2, {1, 2, 0, 3}); }, true,
+         "Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und nnode liegen."},
+        {"km beats ep", [](std::vector<input> &a) {
+             a[8] = mat(2, 2, {1, 2, 4, 3});
+             a[9] = row({1});
+         },
+         true, "Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und nnode liegen."},
+        {"ep count", [](std::vector<input> &a) { a[9] = row({1, 2, 3}); }, true,
+         "Anzahl der Elemente der Elementparametermatrix ep ist nicht korrekt."},
+        {"ep transposed",
+         [](std::vector<input> &a) {
+             a[4] = scalar(3); /* nepar 3: ep expected 2 × 3 */
+             a[9] = mat(3, 2, {1, 2, 3, 4, 5, 6});
+         },
+         true, "Falsche Spaltenanzahl der Elementparametermatrix ep."},
+        {"mk count", [](std::vector<input> &a) { a[11] = mat(2, 2, {1, 2, 3, 4}); }, true,
+         "Anzahl der Elemente der Matrix der Knotenmassen mk ist nicht korrekt."},
+        {"mk rows", [](std::vector<input> &a) { a[11] = mat(2, 3, {1, 2, 3, 4, 5, 6}); }, true,
+         "Falsche Zeilenanzahl der Matrix der Knotenmassen mk."},
+        {"mk beats kr", [](std::vector<input> &a) {
+             a[10] = mat(2, 2, {1, 1, 1, 1});
+             a[11] = row({1});
+         },
+         true, "Anzahl der Elemente der Matrix der Knotenmassen mk ist nicht korrekt."},
+        {"kr matrix of wrong shape", [](std::vector<input> &a) { a[10] = mat(2, 3, {1, 0, 0, 1, 0, 1}); },
+         true, "Falsche Dimension der Randbedingungsmatrix kr."},
+        {"kr vector too short", [](std::vector<input> &a) { a[10] = row({1, 0, 0, 1, 0}); },
+         true, "Falsche Dimension der Randbedingungsmatrix kr."},
+        {"kr beats sc", [](std::vector<input> &a) {
+             a[10] = row({1});
+             a[12] = row({1});
+         },
+         true, "Falsche Dimension der Randbedingungsmatrix kr."},
+        {"sc count", [](std::vector<input> &a) { a[12] = row({1, 2, 3, 4, 5}); }, true,
+         "Anzahl der Elemente der Federsteifigkeitsmatrix sc ist nicht korrekt."},
+        {"sc rows", [](std::vector<input> &a) { a[12] = mat(2, 3, {1, 2, 3, 4, 5, 6}); }, true,
+         "Falsche Zeilenanzahl der Federsteifigkeitsmatrix sc."},
+        {"xy beyond the address space",
+         [](std::vector<input> &a) {
+             a[1] = scalar(2147483647); /* ncoor */
+             a[2] = scalar(1);          /* ndof */
+             a[6] = scalar(2147483647); /* nnode: xy of 2^62 doubles */
+         },
+         true, "torvak_s: Nicht genuegend Speicher fuer FEM-Modell."},
+        {"system order beyond 32 bits",
+         [](std::vector<input> &a) {
+             a[1] = scalar(0);
+             a[2] = scalar(2);
+             a[6] = scalar(1073741824);
+         },
+         true, "torvak_s: Nicht genuegend Speicher fuer FEM-Modell."},
+        {"matrix form shape beyond 32 bits",
+         [](std::vector<input> &a) {
+             a[1] = empty(2147483648LL, 0);
+             a[2] = empty(0, 2);
+             a[3] = empty(0, 2);
+             a[4] = empty(2147483648LL, 0);
+             a.resize(5);
+         },
+         false, "torvak_s: Nicht genuegend Speicher fuer FEM-Modell."},
+    };
+    for (const error_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<input> in = c.counts ? counts_form() : matrix_form();
+        c.change(in);
+        expect_failure(in, c.expected);
+    }
+}
+
+TEST_F(read_arguments_test, one_output_gives_the_first_message_whatever_the_inputs)
+{
+    expect_failure({}, "Mindesetens zwei Ausgabewerte werden von torvak_s erzeugt.", 1);
+    expect_failure({unreadable(arg_not_numeric)},
+                   "Mindesetens zwei Ausgabewerte werden von torvak_s erzeugt.", 0);
+    expect_failure(matrix_form(), "Mindesetens zwei Ausgabewerte werden von torvak_s erzeugt.",
+                   1);
+}
+
+/* With nnode = 0 a matrix of zero rows passes the count and row checks, so
+ * only its column count is wrong. */
+TEST_F(read_arguments_test, column_messages_of_mk_and_sc_with_no_nodes)
+{
+    std::vector<input> in = {scalar(1),    scalar(2),    scalar(2),    scalar(2),
+                             scalar(2),    scalar(0),    scalar(0),    empty(0, 2),
+                             empty(0, 2),  empty(0, 2),  empty(0, 2),  empty(0, 2),
+                             empty(0, 2)};
+    ASSERT_EQ(call(in), 1) << message;
+    model_free();
+
+    in[11] = empty(0, 3);
+    expect_failure(in, "Falsche Spaltenanzahl der Matrix der Knotenmassen mk.");
+    in[11] = empty(0, 2);
+    in[12] = empty(0, 3);
+    expect_failure(in, "Falsche Spaltenanzahl der Federsteifigkeitsmatrix sc.");
+}
+
+TEST_F(read_arguments_test, unreadable_argument_is_refused_where_it_is_first_read)
+{
+    /* Counts form: every argument from 1 to 13 in turn. */
+    for (int32_t number = 1; number <= 13; number++) {
+        SCOPED_TRACE(number);
+        std::vector<input> in = counts_form();
+        input bad = in[number - 1];
+        bad.state = arg_not_numeric;
+        in[number - 1] = bad;
+        expect_failure(in, "Eingabewert " + std::to_string(number) +
+                               " von torvak_s muss eine numerische Matrix sein.");
+        in[number - 1].state = arg_no_memory;
+        expect_failure(in, no_memory);
+    }
+    struct order_case {
+        const char *name;
+        std::function<void(std::vector<input> &)> change;
+        bool counts;
+        std::string expected;
+    };
+    const order_case cases[] = {
+        /* Matrix form: the four shapes are checked before the row tests. */
+        {"kr before the row tests",
+         [](std::vector<input> &a) {
+             a[3] = mat(1, 2, {10, 11});
+             a[4].state = arg_not_numeric;
+         },
+         false, "Eingabewert 5 von torvak_s muss eine numerische Matrix sein."},
+        {"xy before ep", [](std::vector<input> &a) {
+             a[1].state = arg_not_numeric;
+             a[3].state = arg_not_numeric;
+         },
+         false, "Eingabewert 2 von torvak_s muss eine numerische Matrix sein."},
+        /* mk is read at its own step, after km. */
+        {"km range before mk",
+         [](std::vector<input> &a) {
+             a[2] = mat(2, 2, {1, 2, 2, 9});
+             a[5].state = arg_not_numeric;
+         },
+         false, "Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und nnode liegen."},
+        {"mk in the matrix form", [](std::vector<input> &a) { a[5].state = arg_not_numeric; },
+         false, "Eingabewert 6 von torvak_s muss eine numerische Matrix sein."},
+        {"sc in the matrix form", [](std::vector<input> &a) { a[6].state = arg_no_memory; },
+         false, no_memory},
+        /* Counts form: xy is read at step 7, after the count checks. */
+        {"count before xy",
+         [](std::vector<input> &a) {
+             a[3] = scalar(-2);
+             a[7].state = arg_not_numeric;
+         },
+         true,
+         "Modellgroessen ncoor, ndof, nenode, nepar, nelem und nnode muessen nichtnegative "
+         "ganze Zahlen sein."},
+        {"xy shape before kr",
+         [](std::vector<input> &a) {
+             a[7] = row({1});
+             a[10].state = arg_not_numeric;
+         },
+         true, "Anzahl der Elemente der Koordinatenmatrix xy ist nicht korrekt."},
+        /* A 1 × 1 argument 2 selects the counts form whatever its state. */
+        {"unreadable 1 x 1 argument 2 with ten inputs",
+         [](std::vector<input> &a) {
+             a[1].state = arg_not_numeric;
+             a.resize(10);
+         },
+         true, "Nicht genuegend Eingabewerte fuer torvak_s."},
+    };
+    for (const order_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<input> in = c.counts ? counts_form() : matrix_form();
+        c.change(in);
+        expect_failure(in, c.expected);
+    }
+}
+
+TEST_F(read_arguments_test, km_values_are_rounded_from_v_plus_a_tenth)
+{
+    struct km_case {
+        double value;
+        int32_t node; /* 0: refused */
+    };
+    const km_case cases[] = {
+        {3.0, 3}, {2.95, 3}, {2.85, 2}, {0.9, 1}, {3.85, 3}, {-0.5, 0}, {0.85, 0},
+        {3.9, 0}, {-1.0, 0}, {1e300, 0}, {-1e300, 0}, {nan_value, 0}, {inf_value, 0},
+    };
+    for (const km_case &c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<input> in = matrix_form();
+        in[2] = mat(2, 2, {1, 2, 2, c.value}); /* km(2, 2) */
+        if (c.node == 0) {
+            expect_failure(
+                in, "Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und nnode liegen.");
+        } else {
+            ASSERT_EQ(call(in), 1) << message;
+            EXPECT_EQ(model.km[3], c.node);
+            model_free();
+        }
+    }
+}
+
+TEST_F(read_arguments_test, values_other_than_km_are_copied_as_they_are)
+{
+    std::vector<input> in = matrix_form();
+    in[1] = mat(3, 2, {nan_value, 1, 1, 0, -inf_value, 2});
+    in[3] = mat(2, 2, {nan_value, 20, 11, 1e-300});
+    in[5] = mat(3, 2, {-1, 3, 5, 2, 4, nan_value});
+    in[6] = mat(3, 2, {7, 9, 11, 8, inf_value, 12});
+    ASSERT_EQ(call(in), 1) << message;
+    EXPECT_TRUE(std::isnan(model.xy[0]));
+    EXPECT_EQ(model.xy[3], -inf_value);
+    EXPECT_TRUE(std::isnan(model.ep[0]));
+    EXPECT_EQ(model.ep[3], 1e-300);
+    EXPECT_EQ(model.mk[0], -1.0);
+    EXPECT_TRUE(std::isnan(model.mk[5]));
+    EXPECT_EQ(model.sc[3], inf_value);
+}
+
+TEST_F(read_arguments_test, one_node_with_one_coordinate_selects_the_counts_form)
+{
+    /* A 1 × 1 xy in argument 2 is taken as ncoor: with five inputs the call
+     * is short of arguments. */
+    expect_failure({scalar(1), scalar(0.5), scalar(1), scalar(1), scalar(0)},
+                   "Nicht genuegend Eingabewerte fuer torvak_s.");
+    /* In the counts form the same model is accepted. */
+    std::vector<input> in = {scalar(1), scalar(1), scalar(1), scalar(1),
+                             scalar(1), scalar(0), scalar(1), scalar(0.5),
+                             empty(0, 1), empty(0, 1), scalar(1.0)};
+    ASSERT_EQ(call(in), 1) << message;
+    expect_counts(1, 1, 1, 1, 0, 1);
+    EXPECT_EQ(model.xy[0], 0.5);
+    EXPECT_EQ(model.support_codes[0], 1);
+}
+
+TEST_F(read_arguments_test, failed_allocation_of_each_array_gives_the_memory_message)
+{
+    for (int k = 1; k <= 7; k++) {
+        SCOPED_TRACE(k);
+        alloc_fail_at(k);
+        expect_failure(matrix_form(), no_memory);
+        alloc_fail_at(0);
+    }
+}
+
+TEST(support_code, digits_of_the_dofs_that_are_exactly_one)
+{
+    const double below_one = 0.9999999999999999;
+    struct code_case {
+        std::vector<double> kr;
+        int32_t expected;
+    };
+    const code_case cases[] = {
+        {{1, 0, 1}, 13},         {{1, 1, 1}, 123},      {{0, 0, 0}, 0},
+        {{0, 1, 1}, 23},         {{0, 1, 0}, 2},        {{below_one, 1, 0}, 2},
+        {{2.0, -1.0, 1}, 3},     {{nan_value, 1, 1.0000000000000002}, 2},
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1}, 123456789},        {{}, 0},
+    };
+    for (const code_case &c : cases)
+        EXPECT_EQ(support_code(c.kr.data(), 1, static_cast<int32_t>(c.kr.size())), c.expected)
+            << ::testing::PrintToString(c.kr);
+    /* A stride steps over the values of other nodes (a column-major matrix). */
+    const double kr[] = {0, 9, 1, 9, 1, 9};
+    EXPECT_EQ(support_code(kr, 2, 3), 23);
+    EXPECT_EQ(support_code(kr + 1, 2, 3), 0);
+}
+
+} // namespace
