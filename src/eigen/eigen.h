@@ -23,6 +23,12 @@ void band_substitute(const double *u, const double *b, double *x, int32_t n, int
 void band_block_product(const double *a, const double *x, double *y, int32_t n,
                         int32_t hbw, int32_t m);
 
+/* Row i of A times vector k of the block x (stride m): the column above the
+ * diagonal from the top of the band down, the diagonal, then the row to the
+ * right, added one at a time to 0.0. The one row sum of both products. */
+double band_row_sum(const double *a, const double *x, int32_t n, int32_t hbw, int32_t m,
+                    int32_t i, int32_t k);
+
 /* x_kᵀ·A·x_j for vectors k and j of the block x (stride m). */
 double m_inner_product(const double *x, const double *a, int32_t n, int32_t hbw, int32_t m,
                        int32_t k, int32_t j);

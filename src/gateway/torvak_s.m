@@ -1,0 +1,199 @@
+% TORVAK_S  Lowest natural vibration modes of a linear finite-element model.
+%
+%   [nconv, omega, modes] = torvak_s(neig, xy, km, ep, kr, mk, sc)
+%   [nconv, omega, modes] = torvak_s(neig, ncoor, ndof, nenode, nepar, ...
+%                                    nelem, nnode, xy, km, ep, kr, mk, sc)
+%
+%   Assembles the stiffness matrix K and the mass matrix M of the model in
+%   symmetric band storage, adds the nodal masses mk to the diagonal of M and
+%   the nodal springs sc to the diagonal of K, removes the supported degrees
+%   of freedom (DOFs) and solves K*x = lambda*M*x for the neig smallest
+%   eigenvalues by simultaneous inverse iteration. It returns the circular
+%   frequencies omega = sqrt(lambda) and, when asked for, the mode shapes.
+%
+%   CALLING FORMS
+%
+%   Matrix form (first line above): the model sizes are taken from the
+%   shapes of the matrices: nnode = rows of xy, ncoor = columns of xy,
+%   nelem = rows of km, nenode = columns of km, nepar = columns of ep,
+%   ndof = columns of kr. The rows of ep must equal the rows of km, and the
+%   rows of kr the rows of xy.
+%
+%   Counts form (second line): the six sizes are given as scalars after
+%   neig. This form is chosen whenever the second argument is 1 x 1, so it is
+%   needed for a model whose xy is 1 x 1 (one node with one coordinate).
+%   It needs at least 11 inputs.
+%
+%   mk and sc are optional; an absent one counts as all zeros. To give sc
+%   without masses pass mk = zeros(size(kr)). At least two outputs must be
+%   requested; the mode shapes are computed in either case but returned only
+%   as the third output.
+%
+%   INPUTS
+%
+%   neig    number of wanted eigenpairs (lowest first), >= 0; a fraction is
+%           truncated, as are the six counts of the counts form.
+%           Ask for no more than the number of free DOFs: surplus vectors
+%           never converge, and the iteration then runs to its pass limit.
+%   ncoor   coordinates per node (counts form only)
+%   ndof    DOFs per node, 1 ... 9 (counts form only)
+%   nenode  nodes per element (counts form only)
+%   nepar   parameters per element (counts form only)
+%   nelem   number of elements (counts form only)
+%   nnode   number of nodes (counts form only)
+%   xy      nnode x ncoor, node coordinates, one row per node.
+%   km      nelem x nenode, incidences: the node numbers of each element in
+%           the node order of its element type (see below). Every entry must
+%           be a node number 1 ... nnode; a value v is taken as fix(v + 0.1),
+%           so 2.95 is node 3 and 2.85 is node 2.
+%   ep      nelem x nepar, element parameters, one row per element; the
+%           meaning of the columns depends on the element type (see below).
+%   kr      nnode x ndof, supports: an entry exactly 1.0 marks the DOF as
+%           supported (held at zero); any other value (0, 2, 0.999, -1)
+%           leaves it free.
+%   mk      nnode x ndof, lumped nodal masses per node and DOF (optional).
+%   sc      nnode x ndof, nodal spring stiffnesses to ground per node and
+%           DOF (optional).
+%
+%   Row j, column d of kr, mk and sc belongs to DOF d of node j, in the DOF
+%   order of the element type. A model matrix may also be given as a single
+%   row or column of the right number of values; it is then read row by row
+%   of the model matrix (node by node): a 1 x 6 xy for three plane nodes
+%   holds x1, y1, x2, y2, x3, y3.
+%
+%   OUTPUTS
+%
+%   nconv   number of eigenpairs found.
+%   omega   1 x nconv, circular frequencies in rad/s (omega = 2*pi*f, and
+%           omega^2 is the eigenvalue lambda), lowest first as the iteration
+%           delivers them.
+%   modes   (nnode*ndof) x nconv, column i is the mode shape of omega(i),
+%           scaled to unit Euclidean length (its sign is arbitrary). Row
+%           r = (node-1)*ndof + dof holds DOF dof of that node (r 1-based,
+%           dof = 1 ... ndof); the rows of supported DOFs are zero.
+%           Reshape with reshape(modes(:, i), ndof, nnode).'.
+%
+%   A failing analysis is not an error: when K is not positive definite
+%   after the supports are removed (a mechanism, too few supports), when
+%   every DOF is supported, or when there is not enough memory for K and M,
+%   the call returns nconv = 0, a 1 x 0 omega and an (nnode*ndof) x 0 modes.
+%   Errors in the arguments (wrong shapes, node numbers out of range, ndof
+%   above 9, a negative count) stop the call with an error message in
+%   German.
+%
+%   ELEMENT TYPES
+%
+%   All elements of one model have the same type. It is identified from the
+%   four sizes ncoor, ndof, nodes per element (nenode) and nepar, which must
+%   match one row of this table exactly:
+%
+%   code   element                         ncoor ndof nodes nepar  DOFs
+%   10     plane truss bar                   2     2    2     1    ux uy
+%   110    space truss bar                   3     3    2     1    ux uy uz
+%   15     beam with line load               1     2    2     3    w th
+%   17     beam on elastic foundation        1     2    2     4    w th
+%   10015  beam with consistent mass         1     2    2     2    w th
+%   20     plane frame with line load        2     3    2     4    ux uy th
+%   10020  plane frame, consistent mass      2     3    2     3    ux uy th
+%   120    space frame member                3     6    2     6    ux uy uz
+%                                                                  thx thy thz
+%   1036   constant-strain triangle          2     2    3     3    ux uy
+%   2036   six-node triangle, scalar field   2     1    6     0    u
+%   1416   eight-node quadrilateral          2     2    8     3    ux uy
+%
+%   (w deflection, th rotation; thx, thy, thz rotations about x, y, z.)
+%
+%   Any other combination matches no type: its elements then add nothing,
+%   and the analysis normally ends with nconv = 0. For type 2036 pass ep as
+%   zeros(nelem, 0).
+%
+%   Columns of ep, per type:
+%
+%   10, 110  EA (axial stiffness)
+%   15       EI, q1, q2   (bending stiffness; line load at the first and at
+%                          the second node of the element)
+%   17       EI, q1, q2, k (as 15, plus the foundation modulus k per unit
+%                          length)
+%   10015    EI, mu        (bending stiffness, mass per unit length)
+%   20       EI, EA, q1, q2 (line load across the member, positive in the
+%                          member direction turned by +90 degrees)
+%   10020    EI, EA, mu    (mass per unit length, axial and transverse)
+%   120      E, G, Iy, Iz, It, A  (Young's and shear modulus, second moments
+%                          about the local y and z axes, torsion constant,
+%                          area). Local x runs from node 1 to node 2, local y
+%                          is horizontal (global z cross local x), local z =
+%                          local x cross local y; for a member parallel to
+%                          global z, local y is global y.
+%   1036     h, E, nu      (thickness, Young's modulus, Poisson's ratio;
+%                          plane stress)
+%   2036     (none)        (Laplace operator with unit coefficient)
+%   1416     h, E, nu      (thickness, Young's modulus, Poisson's ratio;
+%                          plane stress, 3 x 3 Gauss rule)
+%
+%   Mass: types 10015 and 10020 contribute their consistent mass matrix.
+%   All other types have no element mass; the mass of such a model comes
+%   from mk alone, so mk must give mass to every free DOF that should move.
+%   The line loads q1, q2 of types 15, 17 and 20 and the source vector of
+%   type 2036 are static loads: they do not enter the mass matrix and do not
+%   affect the frequencies.
+%
+%   NODE ORDER
+%
+%   Line elements: node 1, then node 2 of the row of km. The six-node
+%   triangle (2036) takes the corners 1, 2, 3 counterclockwise, then the
+%   mid-side nodes 4 on side 1-2, 5 on side 2-3, 6 on side 3-1. The element
+%   is straight-sided: the coordinates of nodes 4 to 6 are not read. Corners
+%   given clockwise negate its stiffness.
+%
+%              3
+%              | \
+%              6   5
+%              |     \
+%              1 --4-- 2
+%
+%   The eight-node quadrilateral (1416) numbers its nodes as in its natural
+%   square (a, b) in [-1, 1]^2: corners 1 (1, 1), 2 (1, -1), 3 (-1, 1),
+%   4 (-1, -1), then the mid-side nodes 5 (1, 0), 6 (-1, 0), 7 (0, 1),
+%   8 (0, -1). With x to the right and y upwards:
+%
+%              3 ---- 7 ---- 1
+%              |             |
+%              6             5
+%              |             |
+%              4 ---- 8 ---- 2
+%
+%   The corners taken in the order 1, 2, 4, 3 must run clockwise, as in the
+%   picture; if they run counterclockwise the element's stiffness comes out
+%   negated. Mid-side nodes off the midpoints give curved sides.
+%
+%   SOLVER AND REPORT
+%
+%   Simultaneous inverse iteration with M-orthonormalisation (classical
+%   Gram-Schmidt) on a band Cholesky factor of K, relative tolerance 1e-8 on
+%   the eigenvalues, at most 10001 passes. When the limit is reached the
+%   call returns the leading eigenpairs that had converged, and the report
+%   shows the pass count negated. Memory and time grow with the half
+%   bandwidth, ndof*(largest node-number difference within an element + 1):
+%   number the nodes across the short direction of a long structure.
+%
+%   Each call prints a short German progress report: the order n and the
+%   half bandwidth hbw, the time spent assembling K and M, the time spent
+%   solving, and the number of iterations. A failing analysis cuts the
+%   report off after its last completed step.
+%
+%   EXAMPLE
+%
+%     % A plane truss bar of length 2 with EA = 8: node 1 is fixed, node 2
+%     % moves along the bar only and carries the mass 0.5.
+%     xy = [0 0; 2 0];  km = [1 2];  ep = 8;
+%     kr = [1 1; 0 1];  mk = [0 0; 0.5 0];
+%     [nconv, omega, modes] = torvak_s(1, xy, km, ep, kr, mk)
+%     % nconv = 1, omega = sqrt(EA/(L*m)) = 2.8284, modes = [0; 0; 1; 0]
+%
+%   The scripts in the folder examples of the project (cantilever_beam,
+%   truss_bridge, portal_frame, plate) analyse complete models.
+
+% This body runs only when the compiled module is not on the path.
+error('torvak_s:notCompiled', ...
+      ['torvak_s: das uebersetzte Modul torvak_s.mex fehlt. Bitte das ' ...
+       'Projekt bauen und den Ordner build zum Pfad hinzufuegen.']);

@@ -1,0 +1,70 @@
+% Cantilever beam: a steel strip of 1 m, clamped at its left end, modelled
+% by 20 beam elements with consistent mass (type 10015). Prints the lowest
+% four bending frequencies beside those of Euler-Bernoulli theory and saves
+% the mode shapes as cantilever_beam_modes.png in the current directory.
+if exist('torvak_s') ~= 3
+  addpath(fullfile(fileparts(mfilename('fullpath')), '..', 'build'));
+end
+
+L = 1.0;                 % length [m]
+b = 0.04;  h = 0.01;     % width and height of the cross-section [m]
+E = 210e9;               % Young's modulus [N/m^2]
+rho = 7850;              % density [kg/m^3]
+EI = E * b * h^3 / 12;   % bending stiffness [N m^2]
+mu = rho * b * h;        % mass per unit length [kg/m]
+
+nel = 20;                          % elements
+nnode = nel + 1;
+xy = linspace(0, L, nnode)';       % one coordinate per node: x
+km = [(1:nel)' (2:nnode)'];        % element e joins nodes e and e + 1
+ep = repmat([EI mu], nel, 1);      % columns: EI, mu
+kr = zeros(nnode, 2);              % DOFs per node: w, theta
+kr(1, :) = 1;                      % clamped: w = theta = 0 at x = 0
+
+neig = 4;
+[nconv, omega, modes] = torvak_s(neig, xy, km, ep, kr);
+if nconv < neig
+  error('cantilever_beam: only %d of %d eigenpairs were found', nconv, neig);
+end
+
+% Euler-Bernoulli: omega_i = (beta_i L)^2 sqrt(EI / (mu L^4)).
+betaL = [1.875104 4.694091 7.854757 10.995541];
+theory = betaL.^2 * sqrt(EI / (mu * L^4));
+
+fprintf('Cantilever beam, %d elements, EI = %g N m^2, mu = %g kg/m\n\n', nel, EI, mu);
+fprintf('mode   omega [rad/s]   theory [rad/s]   rel. deviation   f [Hz]\n');
+for i = 1:neig
+  fprintf('%4d   %13.6f   %14.6f   %14.2e   %8.4f\n', i, omega(i), theory(i), ...
+          (omega(i) - theory(i)) / theory(i), omega(i) / (2 * pi));
+end
+fprintf('\n');
+deviation = abs(omega(1) - theory(1)) / theory(1);
+if deviation > 1e-4
+  error('cantilever_beam: omega1 deviates from theory by %g', deviation);
+end
+
+% Pictures of the mode shapes: deflections w (rows 1, 3, 5, ...), scaled to
+% a tip deflection of 0.2 L; the undeformed beam dashed.
+if exist('OCTAVE_VERSION', 'builtin')
+  if any(strcmp(available_graphics_toolkits(), 'gnuplot'))
+    graphics_toolkit('gnuplot');
+  end
+  device = '-dpngcairo';
+else
+  device = '-dpng';
+end
+fig = figure('visible', 'off');
+for i = 1:neig
+  w = modes(1:2:end, i);
+  w = 0.2 * L * w / w(end);
+  subplot(2, 2, i);
+  plot(xy, zeros(nnode, 1), 'k--', xy, w, 'b-o', 'markersize', 3);
+  axis([0 L -0.3 * L 0.3 * L]);
+  grid on;
+  xlabel('x [m]');
+  ylabel('w (scaled)');
+  title(sprintf('Mode %d: %.2f Hz', i, omega(i) / (2 * pi)));
+end
+print(fig, 'cantilever_beam_modes.png', device);
+close(fig);
+fprintf('Mode shapes written to cantilever_beam_modes.png\n');

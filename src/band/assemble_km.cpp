@@ -1,0 +1,107 @@
+/* Assembles the system stiffness K and adds the element masses into M.
+ *   K, M    band matrices of order n, row stride hbw; K is cleared here, M
+ *           keeps what it holds (the nodal masses) and receives the element
+ *           mass matrices on top
+ *   n, hbw  order and half bandwidth
+ *   nelem   number of elements, walked in order
+ *   nnode   not read
+ *   ncoor, ndof, nenode, nepar
+ *           model counts: row strides of xy, km, ep; ndof numbers the
+ *           global DOFs, (node − 1)·ndof + p
+ *   xy, km, eltype, ep
+ *           coordinates, incidences (1-based nodes), type records, parameters
+ * Returns 1, or 0 when the two element work buffers cannot be obtained; K and
+ * M are then untouched.
+ *
+ * Only the entries on and above the element diagonal are read. Each is added
+ * at the band position of its two global DOFs, whichever is the smaller.
+ * An element's me is added into M only where it is a mass matrix; the load
+ * vectors some types leave there have no place in a mass matrix. */
+#include "band.h"
+
+#include "analysis/analysis.h"
+#include "elements/elements.h"
+
+int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
+                    int32_t nnode, int32_t ncoor, int32_t ndof, int32_t nenode,
+                    int32_t nepar, const double *xy, const int32_t *km,
+                    const int32_t *eltype, const double *ep)
+{
+    (void)nnode;
+    int64_t nd_max = static_cast<int64_t>(ndof) * nenode;
+    int64_t work = nd_max * nd_max;
+    double *ke = static_cast<double *>(zero_alloc(work, sizeof(double)));
+    if (ke == nullptr) {
+        notify(400, 410);
+        return 0;
+    }
+    double *me = static_cast<double *>(zero_alloc(work, sizeof(double)));
+    if (me == nullptr) {
+        zero_free(ke);
+        notify(400, 410);
+        return 0;
+    }
+
+    zero_doubles(K, static_cast<int64_t>(n) * hbw);
+    notify(0, 0);
+    for (int32_t e = 1; e <= nelem; e++) {
+        zero_doubles(ke, work);
+        zero_doubles(me, work);
+        int32_t elem_ndof = ndof;
+        int32_t elem_nodes = nenode;
+        element_matrices(e, xy, km, eltype, ep, nenode, ncoor, &elem_ndof, &elem_nodes,
+                         nepar, ke, me);
+        bool add_mass = element_me_use(element_type_code(e, eltype, ncoor, ndof, nenode,
+                                                         nepar)) == me_mass_matrix;
+        int64_t nd = static_cast<int64_t>(elem_ndof) * elem_nodes;
+        const int32_t *row = km + static_cast<int64_t>(e - 1) * nenode;
+
+        for (int32_t i = 0; i < elem_nodes; i++) {
+            for (int32_t j = i; j < elem_nodes; j++) {
+                int32_t A = row[i];
+                int32_t B = row[j];
+                int32_t gA = (A - 1) * ndof;
+                int32_t gB = (B - 1) * ndof;
+                int64_t rA = static_cast<int64_t>(i) * elem_ndof;
+                int64_t rB = static_cast<int64_t>(j) * elem_ndof;
+                if (A == B) {
+                    for (int32_t p = 0; p < elem_ndof; p++) {
+                        for (int32_t q = p; q < elem_ndof; q++) {
+                            int64_t pos = band_index(gA + p, gB + q, hbw);
+                            int64_t at = (rA + p) * nd + rA + q;
+                            K[pos] += ke[at];
+                            if (add_mass)
+                                M[pos] += me[at];
+                        }
+                    }
+                } else if (A < B) {
+                    for (int32_t p = 0; p < elem_ndof; p++) {
+                        for (int32_t q = 0; q < elem_ndof; q++) {
+                            int64_t pos = band_index(gA + p, gB + q, hbw);
+                            int64_t at = (rA + p) * nd + rB + q;
+                            K[pos] += ke[at];
+                            if (add_mass)
+                                M[pos] += me[at];
+                        }
+                    }
+                } else {
+                    /* p runs over the DOFs of node B, q over those of node A */
+                    for (int32_t p = 0; p < elem_ndof; p++) {
+                        for (int32_t q = 0; q < elem_ndof; q++) {
+                            int64_t pos = band_index(gB + p, gA + q, hbw);
+                            int64_t at = (rA + q) * nd + rB + p;
+                            K[pos] += ke[at];
+                            if (add_mass)
+                                M[pos] += me[at];
+                        }
+                    }
+                }
+                notify(10, A, B);
+            }
+        }
+    }
+    notify(1000, 0);
+    zero_free(ke);
+    zero_free(me);
+    return 1;
+}

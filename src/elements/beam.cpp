@@ -1,0 +1,125 @@
+/* Two-node beams on a line (ncoor 1), DOFs w, θ per node:
+ *   type 15     beam stiffness; me = nodal loads of a linear line load
+ *   type 17     beam plus elastic foundation; me = the same line loads
+ *   type 10015  beam stiffness; me = consistent mass matrix
+ * L = |xb − xa|, so a beam given right to left gets the same matrices.
+ * Matrices are written in full (both triangles). */
+#include <cmath>
+
+#include "elements.h"
+
+/* Reads node coordinates xa, xb of element elem_no and returns L. */
+static double beam_length(int32_t elem_no, const double *xy, const int32_t *km,
+                          int32_t nenode, int32_t ncoor)
+{
+    int64_t row = (int64_t)(elem_no - 1) * nenode;
+    double xa = xy[(int64_t)(km[row] - 1) * ncoor];
+    double xb = xy[(int64_t)(km[row + 1] - 1) * ncoor];
+    return std::fabs(xb - xa);
+}
+
+/* Stores the symmetric 4 × 4 matrix from its upper triangle u (10 values,
+ * row by row) into A. */
+static void store_symmetric4(const double *u, double *A)
+{
+    int32_t k = 0;
+    for (int32_t i = 0; i < 4; i++) {
+        for (int32_t j = i; j < 4; j++) {
+            A[i * 4 + j] = u[k];
+            A[j * 4 + i] = u[k];
+            k++;
+        }
+    }
+}
+
+/* Bending stiffness with a = EI/L³, b = a·L, d = b·L. */
+static void beam_stiffness(double EI, double L, double *ke)
+{
+    double a = EI / ((L * L) * L);
+    double b = a * L;
+    double d = b * L;
+    double u[10] = {12 * a, 6 * b, -12 * a, 6 * b,
+                    4 * d,  -6 * b, 2 * d,
+                    12 * a, -6 * b,
+                    4 * d};
+    store_symmetric4(u, ke);
+}
+
+/* Consistent nodal loads of a line load from q1 (node a) to q2 (node b). */
+static void beam_line_load(double q1, double q2, double L, double *me)
+{
+    me[0] = (L * (7 * q1 + 3 * q2)) * 0.05;
+    me[1] = ((L * L) * (3 * q1 + 2 * q2)) * (1.0 / 60.0);
+    me[2] = (L * (3 * q1 + 7 * q2)) * 0.05;
+    me[3] = ((L * L) * (2 * q1 + 3 * q2)) * -(1.0 / 60.0);
+}
+
+/* Type 15: ep columns EI, q1, q2. Returns 0 for zero length, else 1. */
+int32_t beam_matrices(int32_t elem_no, const double *xy, const int32_t *km,
+                      const double *ep, int32_t nenode, int32_t ncoor, int32_t *elem_ndof,
+                      int32_t *elem_nodes, int32_t nepar, double *ke, double *me)
+{
+    *elem_ndof = 2;
+    *elem_nodes = 2;
+    double L = beam_length(elem_no, xy, km, nenode, ncoor);
+    if (!element_length_ok(elem_no, L))
+        return 0;
+    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    beam_stiffness(p[0], L, ke);
+    beam_line_load(p[1], p[2], L, me);
+    return 1;
+}
+
+/* Type 17: ep columns EI, q1, q2, foundation modulus k. Returns 0 for zero
+ * length, else 1. */
+int32_t foundation_beam_matrices(int32_t elem_no, const double *xy, const int32_t *km,
+                                 const double *ep, int32_t nenode, int32_t ncoor,
+                                 int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
+                                 double *ke, double *me)
+{
+    *elem_ndof = 2;
+    *elem_nodes = 2;
+    double L = beam_length(elem_no, xy, km, nenode, ncoor);
+    if (!element_length_ok(elem_no, L))
+        return 0;
+    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    double a = p[0] / ((L * L) * L);
+    double f = (p[3] * L) * (1.0 / 420.0);
+    double u[10] = {12 * a + 156 * f,
+                    L * (6 * a + 22 * f),
+                    54 * f - 12 * a,
+                    6 * (a * L) - 13 * (f * L),
+                    ((4 * L) * L) * (a + f),
+                    L * (13 * f - 6 * a),
+                    (2 * (a * L)) * L - (3 * (f * L)) * L,
+                    12 * a + 156 * f,
+                    -6 * (a * L) - 22 * (f * L),
+                    ((4 * L) * L) * (a + f)};
+    store_symmetric4(u, ke);
+    beam_line_load(p[1], p[2], L, me);
+    return 1;
+}
+
+/* Type 10015: ep columns EI, mass per unit length μ. Returns 0 for zero
+ * length, else 1. */
+int32_t beam_mass_matrices(int32_t elem_no, const double *xy, const int32_t *km,
+                           const double *ep, int32_t nenode, int32_t ncoor,
+                           int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
+                           double *ke, double *me)
+{
+    *elem_ndof = 2;
+    *elem_nodes = 2;
+    double L = beam_length(elem_no, xy, km, nenode, ncoor);
+    if (!element_length_ok(elem_no, L))
+        return 0;
+    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    beam_stiffness(p[0], L, ke);
+    double r = (p[1] * L) * (1.0 / 420.0);
+    double u = r * L;
+    double m[10] = {156 * r, 22 * u,      54 * r,  -13 * u,
+                    (4 * u) * L, 13 * u,  (-3 * u) * L,
+                    156 * r, -22 * u,
+                    (4 * u) * L};
+    store_symmetric4(m, me);
+    return 1;
+}

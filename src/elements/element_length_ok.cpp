@@ -1,0 +1,19 @@
+/* Zero-length test of the line elements.
+ *   elem_no  1-based element number, for the message
+ *   L        element length
+ * Returns 1 when L >= 1e-8. Otherwise (NaN included) formats the message
+ * into msgbuf, passes it to the text form of notify and returns 0. */
+#include <cstdio>
+
+#include "analysis/analysis.h"
+#include "elements.h"
+
+int32_t element_length_ok(int32_t elem_no, double L)
+{
+    if (L >= 1e-8)
+        return 1;
+    /* "L\xe4nge": the a-umlaut as its ISO 8859-1 byte */
+    snprintf(msgbuf, msgbuf_size, "Element%6ld hat die L\xe4nge%12.6g", (long)elem_no, L);
+    notify("Element wird nicht verwendet!", msgbuf);
+    return 0;
+}

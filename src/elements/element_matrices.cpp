@@ -1,0 +1,49 @@
+/* Matrices of one element: the type code from record elem_no − 1 of eltype
+ * (0 = identify it from the model's counts), then that type's routine.
+ *   elem_no ... me  as for every element routine (elements.h); eltype holds
+ *                   records of 5 int32 whose field 0 is the type code
+ * Returns the routine's result, 1 when the hook computed the element, or 0.
+ * For a code of 0 the hook is asked before identification; an unknown
+ * non-zero code ends with 0 once the hook has declined twice. */
+#include "elements.h"
+
+static element_routine routine_of(int32_t code)
+{
+    switch (code) {
+    case 10: return plane_truss_matrices;
+    case 110: return space_truss_matrices;
+    case 15: return beam_matrices;
+    case 17: return foundation_beam_matrices;
+    case 10015: return beam_mass_matrices;
+    case 20: return plane_frame_matrices;
+    case 10020: return plane_frame_mass_matrices;
+    case 120: return space_frame_matrices;
+    case 1036: return plane_triangle_matrices;
+    case 2036: return scalar_triangle_matrices;
+    case 1416: return plane_quad8_matrices;
+    default: return nullptr;
+    }
+}
+
+int32_t element_matrices(int32_t elem_no, const double *xy, const int32_t *km,
+                         const int32_t *eltype, const double *ep, int32_t nenode,
+                         int32_t ncoor, int32_t *elem_ndof, int32_t *elem_nodes,
+                         int32_t nepar, double *ke, double *me)
+{
+    int32_t code = eltype[(int64_t)(elem_no - 1) * 5];
+    for (int32_t pass = 0; pass < 2; pass++) {
+        element_routine r = routine_of(code);
+        if (r != nullptr)
+            return r(elem_no, xy, km, ep, nenode, ncoor, elem_ndof, elem_nodes, nepar, ke,
+                     me);
+        if (user_element(elem_no, xy, km, ep, nenode, ncoor, elem_ndof, elem_nodes, nepar,
+                         ke, me) != 0)
+            return 1;
+        if (code == 0) {
+            code = identify_element(ncoor, *elem_ndof, *elem_nodes, nepar);
+            if (code == 0)
+                return 0;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+/* What an element type puts into me, and the type code the dispatch uses. */
+#include "elements.h"
+
+/* type_code  element type; returns me_mass_matrix, me_load_vector or
+ * me_nothing (also for every unknown code). */
+int32_t element_me_use(int32_t type_code)
+{
+    switch (type_code) {
+    case 10015:
+    case 10020:
+        return me_mass_matrix;
+    case 15:
+    case 17:
+    case 20:
+    case 2036:
+        return me_load_vector;
+    default:
+        return me_nothing;
+    }
+}
+
+/*   elem_no   1-based element number: record elem_no − 1 of eltype
+ *   eltype    records of 5 int32, field 0 the type code (0 = identify)
+ *   ncoor, ndof, nodes, nepar   the model's counts
+ * Returns the record's code, or identify_element(...) where that is 0. */
+int32_t element_type_code(int32_t elem_no, const int32_t *eltype, int32_t ncoor,
+                          int32_t ndof, int32_t nodes, int32_t nepar)
+{
+    int32_t code = eltype[(int64_t)(elem_no - 1) * 5];
+    if (code == 0)
+        code = identify_element(ncoor, ndof, nodes, nepar);
+    return code;
+}

@@ -1,0 +1,121 @@
+/* Two-node plane frame members, DOFs ux, uy, θ per node in global
+ * directions:
+ *   type 20     frame stiffness; me = nodal loads of a transverse line load
+ *   type 10020  frame stiffness; me = consistent mass (axial and bending)
+ * Matrices are written in full (both triangles). */
+#include <cmath>
+
+#include "elements.h"
+
+/* Geometry of element elem_no: length L, cosine c and sine s. */
+struct frame_geometry {
+    double L, c, s;
+};
+
+/* Returns L of element elem_no and fills c, s when L passes the length test. */
+static double frame_length(int32_t elem_no, const double *xy, const int32_t *km,
+                           int32_t nenode, int32_t ncoor, frame_geometry *g)
+{
+    int64_t row = (int64_t)(elem_no - 1) * nenode;
+    const double *pa = xy + (int64_t)(km[row] - 1) * ncoor;
+    const double *pb = xy + (int64_t)(km[row + 1] - 1) * ncoor;
+    double dx = pb[0] - pa[0];
+    double dy = pb[1] - pa[1];
+    g->L = std::sqrt(dx * dx + dy * dy);
+    g->c = dx / g->L;
+    g->s = dy / g->L;
+    return g->L;
+}
+
+/* Stores the symmetric 6 × 6 matrix from its upper triangle u (21 values,
+ * row by row) into A. */
+static void store_symmetric6(const double *u, double *A)
+{
+    int32_t k = 0;
+    for (int32_t i = 0; i < 6; i++) {
+        for (int32_t j = i; j < 6; j++) {
+            A[i * 6 + j] = u[k];
+            A[j * 6 + i] = u[k];
+            k++;
+        }
+    }
+}
+
+/* Frame stiffness; the axial part enters through m = L²·EA/EI (a·m = EA/L). */
+static void frame_stiffness(double EI, double EA, const frame_geometry *g, double *ke)
+{
+    double L = g->L, c = g->c, s = g->s;
+    double a = EI / ((L * L) * L);
+    double m = ((L * L) * EA) / EI;
+    double k11 = a * (m * (c * c) + 12 * (s * s));
+    double k12 = ((a * (m - 12)) * s) * c;
+    double k13 = ((-6 * a) * s) * L;
+    double k22 = a * (m * (s * s) + 12 * (c * c));
+    double k23 = ((6 * a) * c) * L;
+    double k33 = (4 * a) * (L * L);
+    double u[21] = {k11, k12,  k13,  -k11, -k12, k13,
+                    k22, k23,  -k12, -k22, k23,
+                    k33, -k13, -k23, 0.5 * k33,
+                    k11, k12,  -k13,
+                    k22, -k23,
+                    k33};
+    store_symmetric6(u, ke);
+}
+
+/* Type 20: ep columns EI, EA, q1, q2; the load acts in direction (−s, c).
+ * Returns 0 for zero length, else 1. */
+int32_t plane_frame_matrices(int32_t elem_no, const double *xy, const int32_t *km,
+                             const double *ep, int32_t nenode, int32_t ncoor,
+                             int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
+                             double *ke, double *me)
+{
+    *elem_ndof = 3;
+    *elem_nodes = 2;
+    frame_geometry g;
+    if (!element_length_ok(elem_no, frame_length(elem_no, xy, km, nenode, ncoor, &g)))
+        return 0;
+    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    frame_stiffness(p[0], p[1], &g, ke);
+    double L = g.L, q1 = p[2], q2 = p[3];
+    double F1 = (L * (7 * q1 + 3 * q2)) * 0.05;
+    double F2 = (L * (3 * q1 + 7 * q2)) * 0.05;
+    double M1 = ((L * L) * (3 * q1 + 2 * q2)) * (1.0 / 60.0);
+    double M2 = ((L * L) * (2 * q1 + 3 * q2)) * -(1.0 / 60.0);
+    me[0] = -g.s * F1;
+    me[1] = g.c * F1;
+    me[2] = M1;
+    me[3] = -g.s * F2;
+    me[4] = g.c * F2;
+    me[5] = M2;
+    return 1;
+}
+
+/* Type 10020: ep columns EI, EA, mass per unit length μ. Returns 0 for zero
+ * length, else 1. */
+int32_t plane_frame_mass_matrices(int32_t elem_no, const double *xy, const int32_t *km,
+                                  const double *ep, int32_t nenode, int32_t ncoor,
+                                  int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
+                                  double *ke, double *me)
+{
+    *elem_ndof = 3;
+    *elem_nodes = 2;
+    frame_geometry g;
+    if (!element_length_ok(elem_no, frame_length(elem_no, xy, km, nenode, ncoor, &g)))
+        return 0;
+    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    frame_stiffness(p[0], p[1], &g, ke);
+    double L = g.L, c = g.c, s = g.s;
+    double F = (p[2] * L) * (1.0 / 420.0);
+    double ss = s * s, cc = c * c, sc = s * c;
+    double u[21] = {F * (156 * ss + 140 * cc), -((16 * F) * sc), ((-22 * F) * s) * L,
+                    F * (54 * ss + 70 * cc),   (16 * F) * sc,    ((13 * F) * s) * L,
+                    F * (140 * ss + 156 * cc), ((22 * F) * c) * L, (16 * F) * sc,
+                    F * (70 * ss + 54 * cc),   ((-13 * F) * c) * L,
+                    ((4 * F) * L) * L,         ((-13 * F) * s) * L, ((13 * F) * c) * L,
+                    ((-3 * F) * L) * L,
+                    F * (156 * ss + 140 * cc), -((16 * F) * sc),  ((22 * F) * s) * L,
+                    F * (140 * ss + 156 * cc), ((-22 * F) * c) * L,
+                    ((4 * F) * L) * L};
+    store_symmetric6(u, me);
+    return 1;
+}

@@ -1,0 +1,81 @@
+/* Eight-node serendipity quadrilateral for plane stress (type 1416), DOFs
+ * ux, uy per node; ep columns 1 thickness h, 2 Young's modulus E, 3 Poisson's
+ * ratio ν. ke = Σg wg·det(Jg)·h·BgᵀDBg over the 3 × 3 Gauss rule, all 256
+ * entries written. The determinant keeps its sign, so corners 1, 2, 4, 3
+ * running counterclockwise give the negated stiffness. No test: returns 1;
+ * a degenerate element yields non-finite entries. me is not written. */
+#include "elements.h"
+
+int32_t plane_quad8_matrices(TORVAK_ELEMENT_ARGS)
+{
+    double ga[9], gb[9], gw[9];
+    double X[8], Y[8], dNa[8], dNb[8];
+    double D[9], Dg[9], G[64], B[48], Bt[48], S[48], Kg[256];
+    (void)me;
+
+    gauss_3x3(ga, gb, gw);
+    *elem_nodes = 8;
+    *elem_ndof = 2;
+
+    const int64_t row = (int64_t)(elem_no - 1) * nenode;
+    for (int32_t k = 0; k < 8; k++) {
+        const int64_t node = km[row + k];
+        X[k] = xy[(node - 1) * ncoor];
+        Y[k] = xy[(node - 1) * ncoor + 1];
+    }
+    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    const double h = p[0], E = p[1], nu = p[2];
+
+    const double e = E / (1 - nu * nu);
+    D[0] = e;
+    D[1] = e * nu;
+    D[2] = 0.0;
+    D[3] = e * nu;
+    D[4] = e;
+    D[5] = 0.0;
+    D[6] = 0.0;
+    D[7] = 0.0;
+    D[8] = (e * (1 - nu)) / 2;
+
+    for (int32_t i = 0; i < 256; i++)
+        ke[i] = 0.0;
+    for (int32_t i = 0; i < 64; i++)
+        G[i] = 0.0;
+
+    for (int32_t g = 0; g < 9; g++) {
+        quad8_derivatives(ga[g], gb[g], dNa, dNb);
+
+        double J11 = 0.0, J12 = 0.0, J21 = 0.0, J22 = 0.0;
+        for (int32_t k = 0; k < 8; k++) {
+            J11 = J11 + dNa[k] * X[k];
+            J12 = J12 + dNa[k] * Y[k];
+            J21 = J21 + dNb[k] * X[k];
+            J22 = J22 + dNb[k] * Y[k];
+        }
+        const double det = J11 * J22 - J12 * J21;
+
+        /* H maps (∂ux/∂a, ∂ux/∂b, ∂uy/∂a, ∂uy/∂b) to (εx, εy, γxy) */
+        const double g11 = J22 / det, g12 = -J12 / det, g21 = -J21 / det, g22 = J11 / det;
+        const double H[12] = {g11, g12, 0.0, 0.0, 0.0, 0.0, g21, g22, g21, g22, g11, g12};
+
+        for (int32_t k = 0; k < 8; k++) {
+            G[0 * 16 + 2 * k] = dNa[k];
+            G[1 * 16 + 2 * k] = dNb[k];
+            G[2 * 16 + 2 * k + 1] = dNa[k];
+            G[3 * 16 + 2 * k + 1] = dNb[k];
+        }
+        dense_product(H, G, B, 3, 4, 16);
+
+        for (int32_t i = 0; i < 9; i++)
+            Dg[i] = ((D[i] * gw[g]) * det) * h;
+        dense_product(Dg, B, S, 3, 3, 16);
+        for (int32_t i = 0; i < 16; i++)
+            for (int32_t j = 0; j < 3; j++)
+                Bt[i * 3 + j] = B[j * 16 + i];
+        dense_product(Bt, S, Kg, 16, 3, 16);
+
+        for (int32_t i = 0; i < 256; i++)
+            ke[i] = ke[i] + Kg[i];
+    }
+    return 1;
+}

@@ -1,0 +1,328 @@
+/* Assembly of K and M from the element library. */
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "band/band.h"
+#include "band/band_fixture.h"
+#include "elements/elements.h"
+#include "gateway/gateway.h"
+#include "support/capture.h"
+
+namespace {
+
+struct test_model {
+    int32_t ncoor, ndof, nenode, nepar, nnode;
+    std::vector<double> xy;
+    std::vector<int32_t> km;
+    std::vector<double> ep;
+    std::vector<int32_t> eltype; /* empty: all codes 0 */
+
+    int32_t nelem() const { return static_cast<int32_t>(km.size()) / nenode; }
+    const int32_t *types()
+    {
+        if (eltype.empty())
+            eltype.assign(static_cast<size_t>(nelem()) * eltype_record + 1, 0);
+        return eltype.data();
+    }
+    int32_t hbw()
+    {
+        int32_t n = 0;
+        return half_bandwidth(km.data(), types(), nelem(), nenode, ndof, nnode, &n);
+    }
+    int32_t n() const { return nnode * ndof; }
+
+    /* ke and me of element e (1-based) as the element library gives them. */
+    void element(int32_t e, std::vector<double> &ke, std::vector<double> &me,
+                 int32_t *elem_ndof, int32_t *elem_nodes)
+    {
+        size_t size = static_cast<size_t>(ndof) * nenode * ndof * nenode;
+        ke.assign(size, 0.0);
+        me.assign(size, 0.0);
+        *elem_ndof = ndof;
+        *elem_nodes = nenode;
+        element_matrices(e, xy.data(), km.data(), types(), ep.data(), nenode, ncoor, elem_ndof,
+                         elem_nodes, nepar, ke.data(), me.data());
+    }
+
+    int32_t assemble(band_matrix &K, band_matrix &M)
+    {
+        return assemble_km(K.data(), M.data(), n(), K.hbw, nelem(), nnode, ncoor, ndof, nenode,
+                           nepar, xy.data(), km.data(), types(), ep.data());
+    }
+};
+
+/* Band matrix of the model's size with a recognisable value everywhere in
+ * the band proper (places for columns >= n stay 0). */
+band_matrix filled_band(test_model &m, double value)
+{
+    band_matrix b(m.n(), m.hbw());
+    for (int32_t i = 0; i < b.n; i++)
+        for (int32_t j = i; j < b.n && j < i + b.hbw; j++)
+            b.at(i, j) = value + i + 0.5 * (j - i);
+    return b;
+}
+
+/* Plane truss bar from node 3 to node 1, at an angle where c², s² and c·s
+ * all differ; ndof is the model's DOFs per node. A model ndof other than 2
+ * needs the type record, since identification would not give a truss. */
+test_model truss_3_to_1(int32_t ndof)
+{
+    test_model m{2, ndof, 2, 1, 3, {0.0, 0.0, 5.0, 5.0, 3.0, 1.0}, {3, 1}, {2.5e3}, {}};
+    if (ndof != 2)
+        m.eltype = {10, 2, 0, 0, 0, 0};
+    return m;
+}
+
+/* Beam with consistent mass from node 3 to node 1: its coupling block
+ * [−12a, 6b; −6b, 2d] is not symmetric, so a transposed placement shows. */
+test_model beam_3_to_1()
+{
+    return test_model{1, 2, 2, 2, 3, {0.0, 4.0, 1.5}, {3, 1}, {7.0, 0.25}, {}};
+}
+
+struct placement {
+    int32_t ke_row, ke_col; /* element entry, on or above its diagonal */
+    int32_t node_i, dof_i, node_j, dof_j;
+};
+
+/* Where each upper entry of an element (3, 1) goes: the lower-numbered
+ * node's DOFs give the band row. */
+const placement element_3_to_1[] = {
+    {0, 0, 3, 0, 3, 0}, {0, 1, 3, 0, 3, 1}, {1, 1, 3, 1, 3, 1},
+    {2, 2, 1, 0, 1, 0}, {2, 3, 1, 0, 1, 1}, {3, 3, 1, 1, 1, 1},
+    {0, 2, 1, 0, 3, 0}, {1, 2, 1, 0, 3, 1}, {0, 3, 1, 1, 3, 0}, {1, 3, 1, 1, 3, 1},
+};
+
+/* Assembles the single element (3, 1) of m, which has 2 DOFs per node, onto
+ * a K full of stale values and M holding nodal masses; checks every band
+ * place of both, the untouched outside and the notify sequence. */
+void expect_3_to_1_placed(test_model m, bool has_mass)
+{
+    const int32_t ndof = m.ndof;
+    std::vector<double> ke, me;
+    int32_t elem_ndof = 0, elem_nodes = 0;
+    m.element(1, ke, me, &elem_ndof, &elem_nodes);
+    ASSERT_EQ(elem_ndof, 2);
+    ASSERT_EQ(elem_nodes, 2);
+    ASSERT_NE(ke[0], 0.0);
+
+    band_matrix K = filled_band(m, 50.0);
+    band_matrix M(m.n(), m.hbw());
+    for (int32_t g = 0; g < m.n(); g++)
+        M.at(g, g) = 1.0 + g;
+    band_matrix want_M = M;
+    notify_capture events;
+    ASSERT_EQ(m.assemble(K, M), 1);
+
+    band_matrix want_K(m.n(), m.hbw());
+    for (const placement &p : element_3_to_1) {
+        int32_t gi = (p.node_i - 1) * ndof + p.dof_i;
+        int32_t gj = (p.node_j - 1) * ndof + p.dof_j;
+        want_K.at(gi, gj) = ke[p.ke_row * 4 + p.ke_col];
+        if (has_mass)
+            want_M.at(gi, gj) += me[p.ke_row * 4 + p.ke_col];
+    }
+    EXPECT_EQ(K.v, want_K.v) << "ndof " << ndof;
+    EXPECT_EQ(M.v, want_M.v) << "ndof " << ndof;
+    expect_band_outside_clean(K, "K");
+    expect_band_outside_clean(M, "M");
+    const std::vector<notify_event> expected = {
+        {0, 0, 0}, {10, 3, 3}, {10, 3, 1}, {10, 1, 1}, {1000, 0, 0}};
+    EXPECT_EQ(events.list(), expected) << "ndof " << ndof;
+}
+
+} // namespace
+
+TEST(assemble_km, places_the_upper_triangle_by_node_numbers)
+{
+    expect_3_to_1_placed(truss_3_to_1(2), false);
+    expect_3_to_1_placed(beam_3_to_1(), true);
+}
+
+TEST(assemble_km, element_with_fewer_dofs_fills_the_first_dofs_of_each_node)
+{
+    /* DOFs 6, 7 and 0, 1 receive the bar; DOFs 2 and 8 nothing. */
+    expect_3_to_1_placed(truss_3_to_1(3), false);
+}
+
+TEST(assemble_km, no_elements_clears_k_and_keeps_m)
+{
+    test_model m{2, 2, 2, 1, 3, {0, 0, 1, 0, 2, 0}, {}, {}, {}};
+    band_matrix K = filled_band(m, 1.0);
+    band_matrix M = filled_band(m, 9.0);
+    band_matrix M_before = M;
+    notify_capture events;
+    ASSERT_EQ(m.assemble(K, M), 1);
+    EXPECT_EQ(K.v, band_matrix(m.n(), m.hbw()).v);
+    EXPECT_EQ(M.v, M_before.v);
+    const std::vector<notify_event> expected = {{0, 0, 0}, {1000, 0, 0}};
+    EXPECT_EQ(events.list(), expected);
+}
+
+TEST(assemble_km, contributions_to_a_shared_node_add_in_element_order)
+{
+    /* Three bars along x meet at node 1 with axial stiffnesses whose sum
+     * depends on the order: (1e17 + 1) − 1e17 is 0, (1e17 − 1e17) + 1 is 1. */
+    test_model m{2, 2, 2, 1, 4, {0, 0, 1, 0, -1, 0, 2, 0}, {1, 2, 3, 1, 1, 4}, {1e17, 1.0, -2e17}, {}};
+    std::vector<double> ke1, ke2, ke3, me;
+    int32_t nd = 0, nn = 0;
+    m.element(1, ke1, me, &nd, &nn);
+    m.element(2, ke2, me, &nd, &nn);
+    m.element(3, ke3, me, &nd, &nn);
+    double in_order = ke1[0] + ke2[2 * 4 + 2];
+    in_order += ke3[0];
+    double reordered = ke1[0] + ke3[0];
+    reordered += ke2[2 * 4 + 2];
+    ASSERT_NE(in_order, reordered);
+
+    band_matrix K(m.n(), m.hbw()), M(m.n(), m.hbw());
+    ASSERT_EQ(m.assemble(K, M), 1);
+    EXPECT_EQ(K.at(0, 0), in_order);
+    expect_band_outside_clean(K, "K");
+}
+
+TEST(assemble_km, element_that_is_not_computed_adds_nothing)
+{
+    /* Element 2 joins two nodes at the same place. */
+    test_model both{2, 2, 2, 1, 3, {0, 0, 3, 4, 3, 4}, {1, 2, 2, 3}, {7.0, 7.0}, {}};
+    test_model first = both;
+    first.km = {1, 2};
+    first.ep = {7.0};
+    first.nnode = 3;
+
+    band_matrix K1(both.n(), both.hbw()), M1(both.n(), both.hbw());
+    band_matrix K2 = K1, M2 = M1;
+    for (int32_t g = 0; g < both.n(); g++) {
+        M1.at(g, g) = 1.0 + g;
+        M2.at(g, g) = 1.0 + g;
+    }
+    ASSERT_EQ(first.assemble(K1, M1), 1);
+    notify_capture events;
+    ASSERT_EQ(both.assemble(K2, M2), 1);
+    EXPECT_EQ(K2.v, K1.v);
+    EXPECT_EQ(M2.v, M1.v);
+    /* its node pairs are still walked */
+    const std::vector<notify_event> tail = {{10, 2, 2}, {10, 2, 3}, {10, 3, 3}, {1000, 0, 0}};
+    ASSERT_GE(events.list().size(), tail.size());
+    EXPECT_EQ(std::vector<notify_event>(events.list().end() - 4, events.list().end()), tail);
+}
+
+TEST(assemble_km, without_work_buffers_returns_0_and_touches_nothing)
+{
+    for (int fail : {1, 2}) {
+        test_model m = truss_3_to_1(2);
+        band_matrix K = filled_band(m, 1.0);
+        band_matrix M = filled_band(m, 2.0);
+        band_matrix K_before = K, M_before = M;
+        int64_t live = alloc_live_count();
+        notify_capture events;
+        alloc_fail_at(fail);
+        int32_t result = m.assemble(K, M);
+        alloc_fail_at(0);
+        EXPECT_EQ(result, 0) << "failing allocation " << fail;
+        EXPECT_EQ(K.v, K_before.v) << "failing allocation " << fail;
+        EXPECT_EQ(M.v, M_before.v) << "failing allocation " << fail;
+        EXPECT_EQ(alloc_live_count(), live) << "failing allocation " << fail;
+        const std::vector<notify_event> expected = {{400, 410, 0}};
+        EXPECT_EQ(events.list(), expected) << "failing allocation " << fail;
+    }
+}
+
+namespace {
+
+/* A band of the model's size with the nodal masses 1, 2, 3, … on the
+ * diagonal and 0 elsewhere. */
+band_matrix nodal_masses(test_model &m)
+{
+    band_matrix M(m.n(), m.hbw());
+    for (int32_t g = 0; g < m.n(); g++)
+        M.at(g, g) = 1.0 + g;
+    return M;
+}
+
+} // namespace
+
+TEST(assemble_km, load_vectors_stay_out_of_m)
+{
+    struct load_case {
+        const char *name;
+        test_model loaded;
+        std::vector<int32_t> load_columns; /* 0-based columns of ep holding q1, q2 */
+    };
+    const load_case cases[] = {
+        {"beam 15", {1, 2, 2, 3, 3, {0.0, 2.0, 5.0}, {1, 2, 3, 2}, {3.0, 4.0, -1.5, 2.0, 0.5, 6.0}, {}},
+         {1, 2}},
+        {"foundation beam 17", {1, 2, 2, 4, 3, {0.0, 2.0, 5.0}, {1, 2, 3, 2},
+         {3.0, 4.0, -1.5, 8.0, 2.0, 0.5, 6.0, 9.0}, {}}, {1, 2}},
+        {"plane frame 20", {2, 3, 2, 4, 3, {0.0, 0.0, 3.0, 4.0, 3.0, 9.0}, {1, 2, 3, 2},
+         {3.0, 50.0, 4.0, -1.5, 2.0, 40.0, 0.5, 6.0}, {}}, {2, 3}},
+    };
+    for (const load_case &c : cases) {
+        test_model loaded = c.loaded;
+        test_model unloaded = c.loaded;
+        for (int32_t e = 0; e < unloaded.nelem(); e++)
+            for (int32_t col : c.load_columns)
+                unloaded.ep[static_cast<size_t>(e) * unloaded.nepar + col] = 0.0;
+
+        std::vector<double> ke, me;
+        int32_t nd = 0, nn = 0;
+        loaded.element(1, ke, me, &nd, &nn);
+        ASSERT_NE(me[0], 0.0) << c.name << ": the element gives no load";
+
+        band_matrix K1(loaded.n(), loaded.hbw()), K2 = K1;
+        band_matrix M1 = nodal_masses(loaded), M2 = M1, masses = M1;
+        ASSERT_EQ(loaded.assemble(K1, M1), 1) << c.name;
+        ASSERT_EQ(unloaded.assemble(K2, M2), 1) << c.name;
+        EXPECT_EQ(K1.v, K2.v) << c.name;
+        EXPECT_EQ(M1.v, masses.v) << c.name;
+        EXPECT_EQ(M2.v, masses.v) << c.name;
+    }
+}
+
+TEST(assemble_km, source_vector_of_the_scalar_triangle_stays_out_of_m)
+{
+    test_model m{2, 1, 6, 0, 6, {0, 0, 1, 0, 0, 1, 0.5, 0, 0.5, 0.5, 0, 0.5},
+                 {1, 2, 3, 4, 5, 6}, {}, {}};
+    std::vector<double> ke, me;
+    int32_t nd = 0, nn = 0;
+    m.element(1, ke, me, &nd, &nn);
+    ASSERT_NE(me[3], 0.0);
+    ASSERT_NE(ke[0], 0.0);
+
+    band_matrix K(m.n(), m.hbw());
+    band_matrix M = nodal_masses(m), masses = M;
+    ASSERT_EQ(m.assemble(K, M), 1);
+    EXPECT_EQ(M.v, masses.v);
+    EXPECT_EQ(K.at(0, 0), ke[0]);
+}
+
+TEST(assemble_km, mass_matrices_add_onto_the_nodal_masses)
+{
+    /* One element from node 1 to node 2: element and global DOF numbers
+     * coincide, so entry (i, j), i <= j, of M is the nodal mass on the
+     * diagonal plus me[i][j]. */
+    test_model cases[] = {
+        {1, 2, 2, 2, 2, {0.0, 2.5}, {1, 2}, {3.0, 0.75}, {}},           /* beam 10015 */
+        {2, 3, 2, 3, 2, {0.0, 0.0, 3.0, 4.0}, {1, 2}, {3.0, 50.0, 0.75}, {}}, /* frame 10020 */
+    };
+    for (test_model &m : cases) {
+        std::vector<double> ke, me;
+        int32_t nd = 0, nn = 0;
+        m.element(1, ke, me, &nd, &nn);
+        ASSERT_EQ(nd * nn, m.n());
+        band_matrix K(m.n(), m.hbw());
+        band_matrix M = nodal_masses(m);
+        ASSERT_EQ(m.assemble(K, M), 1);
+        for (int32_t i = 0; i < m.n(); i++)
+            for (int32_t j = i; j < m.n(); j++) {
+                double mass = i == j ? 1.0 + i : 0.0;
+                EXPECT_EQ(M.at(i, j), mass + me[static_cast<size_t>(i) * m.n() + j])
+                    << "ndof " << m.ndof << " entry " << i << "," << j;
+                EXPECT_EQ(K.at(i, j), ke[static_cast<size_t>(i) * m.n() + j]);
+            }
+        expect_band_outside_clean(M, "M");
+    }
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "eigen/eigen.h"
+#include "support/capture.h"
+
+namespace {
+
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+
+/* A diagonal matrix of order d.size() stored with half bandwidth hbw. */
+std::vector<double> diagonal_band(const std::vector<double> &d, int32_t hbw)
+{
+    std::vector<double> a(d.size() * hbw, 0.0);
+    for (size_t i = 0; i < d.size(); i++)
+        a[i * hbw] = d[i];
+    return a;
+}
+
+/* Random symmetric, diagonally dominant band matrix; positions beyond the
+ * last column are set to `beyond`. */
+std::vector<double> random_spd_band(int32_t n, int32_t hbw, unsigned seed, double beyond)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> off(-1.0, 1.0);
+    std::vector<double> a(static_cast<size_t>(n) * hbw, 0.0);
+    std::vector<double> row_abs(n, 0.0);
+    for (int32_t i = 0; i < n; i++)
+        for (int32_t d = 1; d < hbw; d++) {
+            if (i + d >= n) {
+                a[i * hbw + d] = beyond;
+                continue;
+            }
+            double v = off(gen);
+            a[i * hbw + d] = v;
+            row_abs[i] += std::fabs(v);
+            row_abs[i + d] += std::fabs(v);
+        }
+    for (int32_t i = 0; i < n; i++)
+        a[i * hbw] = row_abs[i] + 0.5 + off(gen) * 0.25;
+    return a;
+}
+
+double band_at(const std::vector<double> &a, int32_t hbw, int32_t i, int32_t j)
+{
+    if (i > j)
+        std::swap(i, j);
+    return j - i < hbw ? a[static_cast<size_t>(i) * hbw + (j - i)] : 0.0;
+}
+
+struct pivot_case {
+    const char *name;
+    std::vector<double> diagonal;
+    int32_t hbw;
+    int32_t expected;
+};
+
+TEST(BandCholesky, PivotTestsOnDiagonalMatrices)
+{
+    const pivot_case cases[] = {
+        {"small last pivot, diagonal storage", {1, 1, 1e-9}, 1, 1},
+        {"small last pivot, band storage", {1, 1, 1e-9}, 2, 0},
+        {"first row never counts, at the ratio", {1e-20, 1, 1e-8}, 2, 1},
+        {"first row never counts, below the ratio", {1e-20, 1, 1e-9}, 2, 0},
+        {"running minimum of later rows", {1, 1e5, 1e-4}, 3, 0},
+        {"row 1 only tested for positivity", {1, 1e-9, 1}, 2, 1},
+        {"a larger later pivot leaves the minimum", {1, 1, 1e5, 1e-4}, 2, 1},
+        {"a smaller later pivot lowers the minimum", {1, 1, 1e-4, 1e-11}, 2, 1},
+        {"zero first pivot", {0, 1, 1}, 2, 0},
+        {"negative first pivot", {-1, 1, 1}, 2, 0},
+        {"NaN first pivot", {nan_value, 1, 1}, 2, 0},
+        {"zero first pivot, diagonal storage", {0, 1, 1}, 1, 0},
+        {"NaN first pivot, diagonal storage", {nan_value, 1, 1}, 1, 0},
+        {"zero later pivot", {1, 1, 0}, 2, 0},
+        {"negative later pivot", {1, -1, 1}, 2, 0},
+        {"NaN later pivot", {1, 1, nan_value}, 3, 0},
+        {"zero later pivot, diagonal storage", {1, 0, 1}, 1, 0},
+        {"negative later pivot, diagonal storage", {1, 1, -2}, 1, 0},
+        {"NaN later pivot, diagonal storage", {1, nan_value, 1}, 1, 0},
+    };
+    for (const pivot_case &c : cases) {
+        std::vector<double> a = diagonal_band(c.diagonal, c.hbw);
+        EXPECT_EQ(band_cholesky(a.data(), static_cast<int32_t>(c.diagonal.size()), c.hbw,
+                                pivot_ratio),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST(BandCholesky, OrderOne)
+{
+    for (int32_t hbw : {1, 2, 4}) {
+        std::vector<double> a(hbw, nan_value); /* only the diagonal is inside */
+        a[0] = 6.25;
+        EXPECT_EQ(band_cholesky(a.data(), 1, hbw, pivot_ratio), 1) << hbw;
+        EXPECT_EQ(a[0], 2.5) << hbw;
+        a[0] = 0.0;
+        EXPECT_EQ(band_cholesky(a.data(), 1, hbw, pivot_ratio), 0) << hbw;
+    }
+}
+
+/* The first row divides by the stored diagonal, later rows multiply by the
+ * reciprocal of theirs; the fixtures round differently under the two. */
+TEST(BandCholesky, FirstRowDividesLaterRowsMultiplyByReciprocal)
+{
+    std::vector<double> first = {9, 5, 10, 0};
+    ASSERT_EQ(band_cholesky(first.data(), 2, 2, pivot_ratio), 1);
+    EXPECT_EQ(first[1], 5.0 / 3.0);
+    ASSERT_NE(5.0 / 3.0, 5.0 * (1.0 / 3.0));
+
+    std::vector<double> later = {1, 0, 9, 5, 10, 0};
+    ASSERT_EQ(band_cholesky(later.data(), 3, 2, pivot_ratio), 1);
+    EXPECT_EQ(later[2], 3.0);
+    EXPECT_EQ(later[3], 5.0 * (1.0 / 3.0));
+}
+
+/* Order 3, full band: every formula written out, with the sums taken from
+ * the top of the band down and the rows after the first scaled by the
+ * reciprocal of their diagonal. */
+TEST(BandCholesky, RoundingFollowsTheStatedOrder)
+{
+    const double a00 = 3.1, a01 = 0.7, a02 = 1.3, a11 = 2.9, a12 = -0.55, a22 = 4.3;
+    std::vector<double> a = {a00, a01, a02, a11, a12, nan_value, a22, nan_value, nan_value};
+    ASSERT_EQ(band_cholesky(a.data(), 3, 3, pivot_ratio), 1);
+
+    const double u00 = std::sqrt(a00);
+    const double u01 = a01 / u00, u02 = a02 / u00;
+    const double u11 = std::sqrt(a11 - u01 * u01);
+    const double u12 = (a12 - u01 * u02) * (1.0 / u11);
+    const double u22 = std::sqrt((a22 - u02 * u02) - u12 * u12);
+    const double expected[6] = {u00, u01, u02, u11, u12, u22};
+    const size_t position[6] = {0, 1, 2, 3, 4, 6};
+    for (int p = 0; p < 6; p++)
+        EXPECT_EQ(a[position[p]], expected[p]) << p;
+}
+
+TEST(BandCholesky, FactorReproducesMatrixAndIgnoresPositionsBeyondLastColumn)
+{
+    struct size_case {
+        int32_t n, hbw;
+    };
+    const size_case sizes[] = {{1, 3}, {2, 2}, {5, 2}, {8, 3}, {12, 5}, {4, 6}, {30, 7}};
+    unsigned seed = 1;
+    for (const size_case &s : sizes) {
+        std::vector<double> clean = random_spd_band(s.n, s.hbw, seed, 0.0);
+        std::vector<double> dirty = random_spd_band(s.n, s.hbw, seed, nan_value);
+        seed++;
+        const std::vector<double> a = clean;
+        ASSERT_EQ(band_cholesky(clean.data(), s.n, s.hbw, pivot_ratio), 1);
+        ASSERT_EQ(band_cholesky(dirty.data(), s.n, s.hbw, pivot_ratio), 1);
+
+        for (int32_t i = 0; i < s.n; i++)
+            for (int32_t d = 0; d < s.hbw && i + d < s.n; d++) {
+                size_t p = static_cast<size_t>(i) * s.hbw + d;
+                EXPECT_EQ(clean[p], dirty[p]) << "n " << s.n << " hbw " << s.hbw;
+            }
+
+        /* (Uᵀ·U)(i, j) = Σ_k u(k, i)·u(k, j) against A. */
+        for (int32_t i = 0; i < s.n; i++)
+            for (int32_t j = i; j < s.n && j - i < s.hbw; j++) {
+                double sum = 0.0;
+                for (int32_t k = 0; k <= i; k++)
+                    sum += band_at(clean, s.hbw, k, i) * band_at(clean, s.hbw, k, j);
+                EXPECT_NEAR(sum, band_at(a, s.hbw, i, j), 1e-12 * a[static_cast<size_t>(i) * s.hbw])
+                    << "n " << s.n << " hbw " << s.hbw << " (" << i << ", " << j << ")";
+            }
+    }
+}
+
+TEST(BandCholesky, RefusedRowAndLaterRowsKeepTheirInput)
+{
+    std::vector<double> a = {4, 2, 1, 0.5, 7, 0, 3, 0};
+    const std::vector<double> input = a;
+    ASSERT_EQ(band_cholesky(a.data(), 4, 2, pivot_ratio), 0); /* row 1: 1 − 1 = 0 */
+    EXPECT_EQ(a[0], 2.0);
+    EXPECT_EQ(a[1], 1.0);
+    for (size_t p = 2; p < a.size(); p++)
+        EXPECT_EQ(a[p], input[p]) << p;
+}
+
+TEST(BandCholesky, NotifySequence)
+{
+    struct notify_case {
+        const char *name;
+        std::vector<double> diagonal;
+        int32_t hbw;
+        std::vector<notify_event> expected;
+    };
+    const notify_case cases[] = {
+        {"band, accepted", {1, 2, 3}, 2, {{1, 0, 0}, {50, 1, 0}, {50, 2, 0}, {50, 3, 0}, {1000, 0, 0}}},
+        {"diagonal, accepted", {1, 2, 3}, 1, {{1, 0, 0}, {50, 1, 0}, {50, 2, 0}, {1000, 0, 0}}},
+        {"band, refused at row 2", {1, 1, 1e-9}, 2, {{1, 0, 0}, {50, 1, 0}, {50, 2, 0}, {1000, 0, 0}}},
+        {"band, refused at row 1", {1, -1, 1}, 3, {{1, 0, 0}, {50, 1, 0}, {1000, 0, 0}}},
+        {"band, refused at row 0", {0, 1, 1}, 2, {{1, 0, 0}, {1000, 0, 0}}},
+        {"diagonal, refused at row 2", {1, 1, 0}, 1, {{1, 0, 0}, {50, 1, 0}, {1000, 0, 0}}},
+        {"band, order 1", {1}, 2, {{1, 0, 0}, {50, 1, 0}, {1000, 0, 0}}},
+        {"diagonal, order 1", {1}, 1, {{1, 0, 0}, {1000, 0, 0}}},
+    };
+    for (const notify_case &c : cases) {
+        std::vector<double> a = diagonal_band(c.diagonal, c.hbw);
+        notify_capture capture;
+        band_cholesky(a.data(), static_cast<int32_t>(c.diagonal.size()), c.hbw, pivot_ratio);
+        EXPECT_EQ(capture.list(), c.expected) << c.name;
+    }
+}
+
+} // namespace
