@@ -7,7 +7,10 @@
 function m = model(name, neig, xy, km, ep, kr, mk, sc, element)
   [nnode, ndof] = size(kr);
   m.name = name;
-  m.args = {neig, xy, km, ep, kr, mk, sc};
+  m.args = {neig, xy, km, ep, kr, mk};
+  if ! isempty(sc)
+    m.args{end + 1} = sc;   % an empty sc would be refused: leave it out
+  end
   m.kr = kr;
   [m.K, m.M] = ref_assemble(nnode, ndof, km, element, mk, sc);
 end
