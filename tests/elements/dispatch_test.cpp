@@ -279,4 +279,35 @@ TEST(ElementLength, BeamOfExactlyTheLimitIsComputed)
     EXPECT_EQ(text_notes::count, 1);
 }
 
+/* The line elements write both triangles of ke, and of me where it is a
+ * mass matrix; the lower one must be the mirrored upper one to the bit. */
+TEST(LineElements, WriteBothTrianglesAlike)
+{
+    const struct {
+        element_routine f;
+        int32_t code, ncoor, ndof, nepar;
+    } cases[] = {
+        {plane_truss_matrices, 10, 2, 2, 1},      {space_truss_matrices, 110, 3, 3, 1},
+        {beam_matrices, 15, 1, 2, 3},             {foundation_beam_matrices, 17, 1, 2, 4},
+        {beam_mass_matrices, 10015, 1, 2, 2},     {plane_frame_matrices, 20, 2, 3, 4},
+        {plane_frame_mass_matrices, 10020, 2, 3, 3},
+    };
+    const double a[3] = {0.3, -1.2, 2.5}, b[3] = {2.1, 0.7, 1.4};
+    const std::vector<double> params = {2.5, 7.0, 3.0, 1.5};
+    for (const auto &c : cases) {
+        line_run r = run_line_element(
+            c.f, c.ncoor, a, b, std::vector<double>(params.begin(), params.begin() + c.nepar),
+            c.ndof);
+        ASSERT_EQ(r.result, 1) << c.code;
+        const bool mass = element_me_use(c.code) == me_mass_matrix;
+        for (int i = 0; i < r.nd; i++)
+            for (int j = 0; j < i; j++) {
+                EXPECT_EQ(r.k(i, j), r.k(j, i)) << c.code << " (" << i << "," << j << ")";
+                if (mass) {
+                    EXPECT_EQ(r.m(i, j), r.m(j, i)) << c.code << " (" << i << "," << j << ")";
+                }
+            }
+    }
+}
+
 } // namespace

@@ -19,12 +19,14 @@ element_call space_frame(const double a[3], double dx, double dy, double dz,
     return run_element(space_frame_matrices, 12, xy, 3, {1, 2}, 2, params, 6);
 }
 
-/* Projection of the member direction onto the global x–y plane, formed the
- * way the member's axes are formed. */
-double projection(double dx, double dy, double dz)
+/* Projection D of the member direction onto the global x–y plane, formed
+ * from the coordinates as the routine reads them: node b is stored as a + d,
+ * so the routine sees (a + d) − a, which need not be d. */
+double projection(const double a[3], double dx, double dy, double dz)
 {
-    const double L = std::sqrt((dx * dx + dy * dy) + dz * dz);
-    const double cx = dx / L, cy = dy / L;
+    const double sx = (a[0] + dx) - a[0], sy = (a[1] + dy) - a[1], sz = (a[2] + dz) - a[2];
+    const double L = std::sqrt((sx * sx + sy * sy) + sz * sz);
+    const double cx = sx / L, cy = sy / L;
     return std::sqrt(cx * cx + cy * cy);
 }
 
@@ -69,16 +71,19 @@ TEST(SpaceFrame, LocalAxesFollowTheMemberDirection)
     /* Rigidities chosen apart so that each local axis shows in the block of
      * the translations of node a:
      *   EA/L·ex exᵀ + 12 EIz/L³·ey eyᵀ + 12 EIy/L³·ez ezᵀ. */
-    const double a[3] = {0.5, -1.5, 2.0};
+    /* node a at y = 0, so that node b's y is the deviation itself and D can
+     * be hit to the bit (next to y = −1.5 the stored deviations step by
+     * 2e-16, far coarser than the spacing of doubles near 1e-7) */
+    const double a[3] = {0.5, 0.0, 2.0};
     const std::vector<double> params = {1.0, 1.0, 3.0, 5.0, 1.0, 2.0}; /* Iy 3, Iz 5, A 2 */
 
     /* deviations from the z axis along y, at and just below D = 1e-7 */
     double at = 1e-7;
-    for (int step = 0; step < 200 && projection(0, at, 1) != 1e-7; step++)
-        at = std::nextafter(at, projection(0, at, 1) < 1e-7 ? 1.0 : 0.0);
-    ASSERT_EQ(projection(0, at, 1), 1e-7);
+    for (int step = 0; step < 200 && projection(a, 0, at, 1) != 1e-7; step++)
+        at = std::nextafter(at, projection(a, 0, at, 1) < 1e-7 ? 1.0 : 0.0);
+    ASSERT_EQ(projection(a, 0, at, 1), 1e-7);
     double below = at;
-    while (projection(0, below, 1) >= 1e-7)
+    while (projection(a, 0, below, 1) >= 1e-7)
         below = std::nextafter(below, 0.0);
 
     const double r5 = std::sqrt(5.0);
@@ -132,6 +137,16 @@ TEST(SpaceFrame, RigidMotionsGiveNoForcesAndKeIsSymmetric)
             for (int j = 0; j < i; j++)
                 EXPECT_NEAR(r.ke[i * 12 + j], r.ke[j * 12 + i], 1e-13 * scale);
 
+        /* Below D = 1e-7 the local y axis is the global one, which is off
+         * perpendicular to the member by the angle whose sine is cy, |cy| <= D.
+         * R is then a rotation only to within D, and a rigid rotation of unit
+         * rate, turned into local axes, misses a local rigid motion by about
+         * D·L at node b: the forces grow to about D·L times the stiffness.
+         * Elsewhere R is orthonormal to rounding. */
+        const double D = projection(a, d[0], d[1], d[2]);
+        const double L = std::sqrt((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
+        const double axes_off = D < 1e-7 ? 2 * D * L * scale : 0.0;
+
         const double xb[3] = {a[0] + d[0], a[1] + d[1], a[2] + d[2]};
         for (int axis = 0; axis < 3; axis++) {
             std::vector<double> shift(12, 0.0), turn(12, 0.0);
@@ -148,7 +163,7 @@ TEST(SpaceFrame, RigidMotionsGiveNoForcesAndKeIsSymmetric)
                 turn[6 * n + 3 + axis] = 1.0;
             }
             EXPECT_LE(max_abs(times(r.ke, shift)), 1e-12 * scale) << "translation " << axis;
-            EXPECT_LE(max_abs(times(r.ke, turn)), 1e-12 * scale * max_abs(turn))
+            EXPECT_LE(max_abs(times(r.ke, turn)), 1e-12 * scale * max_abs(turn) + axes_off)
                 << "rotation " << axis;
         }
     }

@@ -117,11 +117,20 @@ TEST(PlaneTriangle, ClockwiseCornersGiveTheSameMatrix)
     element_call r = cst(xc, yc, 0.5, 7.0, 0.3);
     ASSERT_EQ(r.rc, 1);
     const std::vector<double> cw = mirrored(r.ke, 6);
+    /* The area enters without its sign, so both orders give one matrix, but
+     * not to the bit: an entry written above the diagonal in one order is
+     * mirrored from below in the other, where its products are formed the
+     * other way round, e.g. (ν·b2)·c1 against (ν·c1)·b2. The two orders of
+     * one product differ by at most 2 ulps of it, no term k·bi·cj exceeds
+     * the largest entry (the diagonal entries k·bi² and k·ci² bound it), and
+     * the sum and the factor k round once each: 8 ulps of the largest entry
+     * bound the difference, while a wrong sign or index is of its size. */
+    const double tol = 8 * std::numeric_limits<double>::epsilon() * max_abs(ccw);
     const int node_of[3] = {0, 2, 1}; /* clockwise position → counterclockwise one */
     for (int i = 0; i < 6; i++)
         for (int j = 0; j < 6; j++) {
             const int pi = 2 * node_of[i / 2] + i % 2, pj = 2 * node_of[j / 2] + j % 2;
-            EXPECT_EQ(cw[i * 6 + j], ccw[pi * 6 + pj]) << "(" << i << ", " << j << ")";
+            EXPECT_NEAR(cw[i * 6 + j], ccw[pi * 6 + pj], tol) << "(" << i << ", " << j << ")";
         }
 }
 
