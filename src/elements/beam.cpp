@@ -18,20 +18,6 @@ static double beam_length(int32_t elem_no, const double *xy, const int32_t *km,
     return std::fabs(xb - xa);
 }
 
-/* Stores the symmetric 4 × 4 matrix from its upper triangle u (10 values,
- * row by row) into A. */
-static void store_symmetric4(const double *u, double *A)
-{
-    int32_t k = 0;
-    for (int32_t i = 0; i < 4; i++) {
-        for (int32_t j = i; j < 4; j++) {
-            A[i * 4 + j] = u[k];
-            A[j * 4 + i] = u[k];
-            k++;
-        }
-    }
-}
-
 /* Bending stiffness with a = EI/L³, b = a·L, d = b·L. */
 static void beam_stiffness(double EI, double L, double *ke)
 {
@@ -42,7 +28,7 @@ static void beam_stiffness(double EI, double L, double *ke)
                     4 * d,  -6 * b, 2 * d,
                     12 * a, -6 * b,
                     4 * d};
-    store_symmetric4(u, ke);
+    store_symmetric(u, 4, ke);
 }
 
 /* Consistent nodal loads of a line load from q1 (node a) to q2 (node b). */
@@ -95,7 +81,7 @@ int32_t foundation_beam_matrices(int32_t elem_no, const double *xy, const int32_
                     12 * a + 156 * f,
                     -6 * (a * L) - 22 * (f * L),
                     ((4 * L) * L) * (a + f)};
-    store_symmetric4(u, ke);
+    store_symmetric(u, 4, ke);
     beam_line_load(p[1], p[2], L, me);
     return 1;
 }
@@ -120,6 +106,6 @@ int32_t beam_mass_matrices(int32_t elem_no, const double *xy, const int32_t *km,
                     (4 * u) * L, 13 * u,  (-3 * u) * L,
                     156 * r, -22 * u,
                     (4 * u) * L};
-    store_symmetric4(m, me);
+    store_symmetric(m, 4, me);
     return 1;
 }

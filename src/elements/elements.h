@@ -56,6 +56,9 @@ int32_t element_type_code(int32_t elem_no, const int32_t *eltype, int32_t ncoor,
  * otherwise formats the message into msgbuf, notifies and returns 0. */
 int32_t element_length_ok(int32_t elem_no, double L);
 
+/* a (order × order) from its upper triangle u, row by row; both triangles. */
+void store_symmetric(const double *u, int32_t order, double *a);
+
 int32_t plane_truss_matrices(TORVAK_ELEMENT_ARGS);      /* type 10 */
 int32_t space_truss_matrices(TORVAK_ELEMENT_ARGS);      /* type 110 */
 int32_t beam_matrices(TORVAK_ELEMENT_ARGS);             /* type 15 */

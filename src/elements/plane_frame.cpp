@@ -27,20 +27,6 @@ static double frame_length(int32_t elem_no, const double *xy, const int32_t *km,
     return g->L;
 }
 
-/* Stores the symmetric 6 × 6 matrix from its upper triangle u (21 values,
- * row by row) into A. */
-static void store_symmetric6(const double *u, double *A)
-{
-    int32_t k = 0;
-    for (int32_t i = 0; i < 6; i++) {
-        for (int32_t j = i; j < 6; j++) {
-            A[i * 6 + j] = u[k];
-            A[j * 6 + i] = u[k];
-            k++;
-        }
-    }
-}
-
 /* Frame stiffness; the axial part enters through m = L²·EA/EI (a·m = EA/L). */
 static void frame_stiffness(double EI, double EA, const frame_geometry *g, double *ke)
 {
@@ -59,7 +45,7 @@ static void frame_stiffness(double EI, double EA, const frame_geometry *g, doubl
                     k11, k12,  -k13,
                     k22, -k23,
                     k33};
-    store_symmetric6(u, ke);
+    store_symmetric(u, 6, ke);
 }
 
 /* Type 20: ep columns EI, EA, q1, q2; the load acts in direction (−s, c).
@@ -116,6 +102,6 @@ int32_t plane_frame_mass_matrices(int32_t elem_no, const double *xy, const int32
                     F * (156 * ss + 140 * cc), -((16 * F) * sc),  ((22 * F) * s) * L,
                     F * (140 * ss + 156 * cc), ((-22 * F) * c) * L,
                     ((4 * F) * L) * L};
-    store_symmetric6(u, me);
+    store_symmetric(u, 6, me);
     return 1;
 }
