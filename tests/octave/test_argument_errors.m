@@ -81,6 +81,28 @@ for round = 1:3
   end
 end
 
+% A failing call releases the model store it had filled: a large model
+% refused at its last check, many times over, leaves the resident size flat
+% (each leaked store would hold about 8 MB).
+function kb = resident_kb()
+  status = fileread('/proc/self/status');
+  kb = str2double(regexp(status, 'VmRSS:\s*(\d+)', 'tokens', 'once'){1});
+end
+big = 1e5;
+bigargs = {1, zeros(big, 2), km, ep, zeros(big, 2), zeros(big, 2), [0 0 0]};
+sctext = 'Anzahl der Elemente der Federsteifigkeitsmatrix sc ist nicht korrekt.';
+for i = 1:5
+  expect_error(2, bigargs, sctext);
+end
+before = resident_kb();
+for i = 1:200
+  expect_error(2, bigargs, sctext);
+end
+grown = resident_kb() - before;
+if grown > 100000
+  error('resident size grew by %d kB over 200 failing calls', grown);
+end
+
 % After all those errors the module still answers a valid call.
 [n, w] = torvak_s(ok{:});
 assert(n, 1);
