@@ -38,32 +38,43 @@ for i = 1:neig
           (omega(i) - theory(i)) / theory(i), omega(i) / (2 * pi));
 end
 fprintf('\n');
-deviation = abs(omega(1) - theory(1)) / theory(1);
-if deviation > 1e-4
-  error('cantilever_beam: omega1 deviates from theory by %g', deviation);
+
+% Checks: every frequency close to theory (the higher modes less closely,
+% their shorter waves see a coarser mesh), and the clamped end at rest in
+% every mode.
+deviation = abs(omega - theory) ./ theory;
+if deviation(1) > 1e-5 || any(deviation > 1e-3)
+  error('cantilever_beam: the frequencies deviate from theory by up to %g', max(deviation));
+end
+if ~isequal(size(modes), [2 * nnode, neig]) || any(any(modes(1:2, :) ~= 0))
+  error('cantilever_beam: the mode shapes do not rest at the clamped end');
 end
 
-% Pictures of the mode shapes: deflections w (rows 1, 3, 5, ...), scaled to
-% a tip deflection of 0.2 L; the undeformed beam dashed.
+% Pictures of the mode shapes: the deflections w (rows 1, 3, 5, ... of a
+% mode), scaled to a tip deflection of 0.2 L, over the beam at rest (dashed).
 if exist('OCTAVE_VERSION', 'builtin')
-  if any(strcmp(available_graphics_toolkits(), 'gnuplot'))
-    graphics_toolkit('gnuplot');
-  end
+  % gnuplot draws without a display; a PNG needs no Ghostscript.
+  warning('off', 'Octave:gnuplot-graphics');
+  warning('off', 'print:nogs');
+  graphics_toolkit('gnuplot');
   device = '-dpngcairo';
 else
   device = '-dpng';
 end
 fig = figure('visible', 'off');
+set(fig, 'paperunits', 'inches', 'paperposition', [0 0 9 7]);
 for i = 1:neig
   w = modes(1:2:end, i);
   w = 0.2 * L * w / w(end);
   subplot(2, 2, i);
-  plot(xy, zeros(nnode, 1), 'k--', xy, w, 'b-o', 'markersize', 3);
+  plot([0 L], [0 0], 'k--', xy, w, 'b-o', 'linewidth', 2, 'markersize', 3);
   axis([0 L -0.3 * L 0.3 * L]);
   grid on;
-  xlabel('x [m]');
-  ylabel('w (scaled)');
   title(sprintf('Mode %d: %.2f Hz', i, omega(i) / (2 * pi)));
+  ylabel('w (scaled) [m]');
+  if i > 2
+    xlabel('x [m]');
+  end
 end
 print(fig, 'cantilever_beam_modes.png', device);
 close(fig);

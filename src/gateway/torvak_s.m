@@ -34,7 +34,8 @@
 %   neig    number of wanted eigenpairs (lowest first), >= 0; a fraction is
 %           truncated, as are the six counts of the counts form.
 %           Ask for no more than the number of free DOFs: surplus vectors
-%           never converge, and the iteration then runs to its pass limit.
+%           never converge, so the iteration runs to its pass limit and
+%           returns only the leading eigenpairs that did.
 %   ncoor   coordinates per node (counts form only)
 %   ndof    DOFs per node, 1 ... 9 (counts form only)
 %   nenode  nodes per element (counts form only)
@@ -60,6 +61,10 @@
 %   row or column of the right number of values; it is then read row by row
 %   of the model matrix (node by node): a 1 x 6 xy for three plane nodes
 %   holds x1, y1, x2, y2, x3, y3.
+%
+%   Any consistent units serve. In N, m and kg (EA in N, EI in N m^2, E in
+%   N/m^2, mass per length in kg/m, nodal masses in kg, springs in N/m or
+%   N m per radian) omega comes out in rad/s.
 %
 %   OUTPUTS
 %
@@ -139,11 +144,12 @@
 %
 %   NODE ORDER
 %
-%   Line elements: node 1, then node 2 of the row of km. The six-node
-%   triangle (2036) takes the corners 1, 2, 3 counterclockwise, then the
-%   mid-side nodes 4 on side 1-2, 5 on side 2-3, 6 on side 3-1. The element
-%   is straight-sided: the coordinates of nodes 4 to 6 are not read. Corners
-%   given clockwise negate its stiffness.
+%   Line elements: node 1, then node 2 of the row of km. The constant-strain
+%   triangle (1036) takes its three corners in either orientation. The
+%   six-node triangle (2036) takes the corners 1, 2, 3 counterclockwise,
+%   then the mid-side nodes 4 on side 1-2, 5 on side 2-3, 6 on side 3-1.
+%   The element is straight-sided: the coordinates of nodes 4 to 6 are not
+%   read. Corners given clockwise negate its stiffness.
 %
 %              3
 %              | \
@@ -190,8 +196,19 @@
 %     [nconv, omega, modes] = torvak_s(1, xy, km, ep, kr, mk)
 %     % nconv = 1, omega = sqrt(EA/(L*m)) = 2.8284, modes = [0; 0; 1; 0]
 %
+%     % The same bar in the counts form: ncoor = 2, ndof = 2, nenode = 2,
+%     % nepar = 1, nelem = 1, nnode = 2.
+%     [nconv, omega] = torvak_s(1, 2, 2, 2, 1, 1, 2, xy, km, ep, kr, mk)
+%
+%     % A mass m = 2 on a spring k = 8: one node with one coordinate and one
+%     % DOF, no elements. Its 1 x 1 xy needs the counts form.
+%     [nconv, omega] = torvak_s(1, 1, 1, 2, 0, 0, 1, 0, zeros(0, 2), ...
+%                               zeros(0, 0), 0, 2, 8)
+%     % omega = sqrt(k/m) = 2
+%
 %   The scripts in the folder examples of the project (cantilever_beam,
-%   truss_bridge, portal_frame, plate) analyse complete models.
+%   plane_truss_bridge, portal_frame, plate) analyse complete models, print
+%   their frequencies and draw their mode shapes.
 
 % This body runs only when the compiled module is not on the path.
 error('torvak_s:notCompiled', ...
