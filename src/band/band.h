@@ -41,7 +41,8 @@ int32_t apply_supports(double *K, double *M, int32_t hbw, const int32_t *support
 void remove_dof(double *K, double *M, int32_t order, int32_t hbw, int32_t a);
 
 /* Spreads the block of nred rows (stride m) in place over all nnode·ndof
- * rows, with zero rows at the supported DOFs. hbw is not read. */
+ * rows, with zero rows at the supported DOFs; a digit above ndof is skipped,
+ * as apply_supports skips it. hbw is not read. */
 void expand_modes(double *modes, int32_t hbw, const int32_t *support_codes, int32_t nnode,
                   int32_t ndof, int32_t nred, int32_t m);
 

@@ -50,8 +50,9 @@ void normalise_columns(double *X, int32_t n, int32_t nc);
  *   nconv       out: eigenpairs returned
  *   lambda      out: neig estimates, the first nconv are the results
  *   modes       out: nconv vectors of unit length, stride nconv (room n·neig)
- * Returns 1 when finished, 0 when K is refused, −1 on memory failure or when
- * every vector was removed. */
+ * Returns 1 when finished, 0 when K is refused or n < 1 (then at once, with
+ * nconv 0 and iteration unchanged), −1 on memory failure or when every
+ * vector was removed. */
 int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t hbw_k,
                           int32_t hbw_m, int32_t neig, int32_t *iteration, double tolerance,
                           int32_t *nconv, double *lambda, double *modes);

@@ -142,6 +142,53 @@ TEST(assemble_km, places_the_upper_triangle_by_node_numbers)
     expect_3_to_1_placed(beam_3_to_1(), true);
 }
 
+TEST(assemble_km, entries_below_the_element_diagonal_are_never_read)
+{
+    /* The triangles write only the upper triangle of ke and leave the rest 0,
+     * so a read below the diagonal adds 0 where the mirrored value belongs.
+     * Node numbers out of order give every case: A = B, A < B and A > B. */
+    struct below_case {
+        const char *name;
+        test_model m;
+    };
+    const below_case cases[] = {
+        {"1036, nodes 3 1 2", {2, 2, 3, 3, 3, {0.0, 0.0, 2.0, 0.0, 0.5, 1.5}, {3, 1, 2}, {1.0, 2.0, 0.3}, {}}},
+        {"1036, nodes 2 3 1", {2, 2, 3, 3, 3, {0.0, 0.0, 2.0, 0.0, 0.5, 1.5}, {2, 3, 1}, {1.0, 2.0, 0.3}, {}}},
+        {"2036, nodes 6 1 5 2 4 3", {2, 1, 6, 0, 6, {1, 0, 0.5, 0.5, 0, 0.5, 0.5, 0, 0, 1, 0, 0},
+                                      {6, 1, 5, 2, 4, 3}, {}, {}}},
+    };
+    for (const below_case &c : cases) {
+        test_model m = c.m;
+        std::vector<double> ke, me;
+        int32_t elem_ndof = 0, elem_nodes = 0;
+        m.element(1, ke, me, &elem_ndof, &elem_nodes);
+        const int32_t nd = elem_ndof * elem_nodes;
+        ASSERT_EQ(nd, m.n()) << c.name;
+
+        /* Global symmetric matrix from the upper entries alone. */
+        std::vector<double> dense(static_cast<size_t>(nd) * nd, 0.0);
+        bool lower_zero = true, upper_set = false;
+        for (int32_t r = 0; r < nd; r++)
+            for (int32_t col = r; col < nd; col++) {
+                int32_t gr = (m.km[r / elem_ndof] - 1) * m.ndof + r % elem_ndof;
+                int32_t gc = (m.km[col / elem_ndof] - 1) * m.ndof + col % elem_ndof;
+                double v = ke[static_cast<size_t>(r) * nd + col];
+                dense[static_cast<size_t>(gr) * nd + gc] = v;
+                dense[static_cast<size_t>(gc) * nd + gr] = v;
+                if (col > r) {
+                    lower_zero = lower_zero && ke[static_cast<size_t>(col) * nd + r] == 0.0;
+                    upper_set = upper_set || v != 0.0;
+                }
+            }
+        ASSERT_TRUE(lower_zero && upper_set) << c.name << ": the fixture shows no fault";
+
+        band_matrix K(m.n(), m.hbw()), M(m.n(), m.hbw());
+        ASSERT_EQ(m.assemble(K, M), 1) << c.name;
+        expect_band_equals_dense(K, m.n(), dense, c.name);
+        expect_band_outside_clean(K, c.name);
+    }
+}
+
 TEST(assemble_km, element_with_fewer_dofs_fills_the_first_dofs_of_each_node)
 {
     /* DOFs 6, 7 and 0, 1 receive the bar; DOFs 2 and 8 nothing. */

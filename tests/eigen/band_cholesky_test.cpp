@@ -138,6 +138,33 @@ TEST(BandCholesky, RoundingFollowsTheStatedOrder)
         EXPECT_EQ(a[position[p]], expected[p]) << p;
 }
 
+/* Order 4, full band: rows 2 and 3 have sums of two and three terms, which
+ * these values round differently when taken from the bottom of the band up. */
+TEST(BandCholesky, LongerSumsRunFromTheTopOfTheBand)
+{
+    const double a00 = 3.1, a01 = -0.3, a02 = -0.9, a03 = 0.9, a11 = 3.2, a12 = -0.9,
+                 a13 = 0.1, a22 = 4.3, a23 = 0.5, a33 = 4.4;
+    const double x = nan_value;
+    std::vector<double> a = {a00, a01, a02, a03, a11, a12, a13, x, a22, a23, x, x, a33, x, x, x};
+    ASSERT_EQ(band_cholesky(a.data(), 4, 4, pivot_ratio), 1);
+
+    const double u00 = std::sqrt(a00);
+    const double u01 = a01 / u00, u02 = a02 / u00, u03 = a03 / u00;
+    const double u11 = std::sqrt(a11 - u01 * u01);
+    const double h1 = 1.0 / u11;
+    const double u12 = (a12 - u01 * u02) * h1, u13 = (a13 - u01 * u03) * h1;
+    const double u22 = std::sqrt((a22 - u02 * u02) - u12 * u12);
+    const double u23 = ((a23 - u02 * u03) - u12 * u13) * (1.0 / u22);
+    const double u33 = std::sqrt(((a33 - u03 * u03) - u13 * u13) - u23 * u23);
+    ASSERT_NE(u23, ((a23 - u12 * u13) - u02 * u03) * (1.0 / u22));
+    ASSERT_NE(u33, std::sqrt(((a33 - u23 * u23) - u13 * u13) - u03 * u03));
+
+    const double expected[10] = {u00, u01, u02, u03, u11, u12, u13, u22, u23, u33};
+    const size_t position[10] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 12};
+    for (int p = 0; p < 10; p++)
+        EXPECT_EQ(a[position[p]], expected[p]) << p;
+}
+
 TEST(BandCholesky, FactorReproducesMatrixAndIgnoresPositionsBeyondLastColumn)
 {
     struct size_case {

@@ -132,8 +132,11 @@ TEST(BandedProducts, RowSumOrder)
     ASSERT_NE(expected, ((((0.0 + 5.6) + -3.7) + -7.1) + 3.7) + 6.7);
     ASSERT_NE(expected, ((((0.0 + 5.6) + 6.7) + -3.7) + -7.1) + 3.7);
     EXPECT_EQ(y[3], expected);
-    EXPECT_EQ(m_inner_product(x, a.data(), n, hbw, 1, 0, 0) - (y[0] + y[1] + y[2] + y[4]),
-              m_inner_product(x, a.data(), n, hbw, 1, 0, 0) - (y[0] + y[1] + y[2] + y[4]));
+    /* The inner product sums the same row values; with x all ones its total
+     * still tells the orders apart. */
+    const double total = ((((0.0 + y[0]) + y[1]) + y[2]) + expected) + y[4];
+    ASSERT_NE(total, ((((0.0 + y[0]) + y[1]) + y[2]) + 5.2) + y[4]);
+    EXPECT_EQ(m_inner_product(x, a.data(), n, hbw, 1, 0, 0), total);
 }
 
 } // namespace

@@ -28,19 +28,23 @@ struct chain {
     }
 };
 
-/* One call with fresh output arrays; K and M are checked to be untouched. */
+/* One call with fresh output arrays; K and M are checked to be untouched
+ * and everything the solver obtained to be released, whatever the way out. */
 struct run {
     int32_t result = 0, iteration = 0, nconv = -5;
     std::vector<double> lambda, modes;
 
     run(const std::vector<double> &K, const std::vector<double> &M, int32_t n, int32_t neig,
-        int32_t limit, double fill = 0.0)
+        int32_t limit, double fill = 0.0, double tolerance = 1e-8, int32_t hbw_k = 2,
+        int32_t hbw_m = 2)
         : iteration(limit), lambda(neig > 0 ? neig : 1, fill),
           modes(static_cast<size_t>(n > 0 ? n : 1) * (neig > 0 ? neig : 1), fill)
     {
         const std::vector<double> k_before = K, m_before = M;
-        result = inverse_iteration(K.data(), M.data(), n, 2, 2, neig, &iteration, 1e-8, &nconv,
-                                   lambda.data(), modes.data());
+        const int64_t live = alloc_live_count();
+        result = inverse_iteration(K.data(), M.data(), n, hbw_k, hbw_m, neig, &iteration,
+                                   tolerance, &nconv, lambda.data(), modes.data());
+        EXPECT_EQ(alloc_live_count(), live);
         EXPECT_EQ(std::memcmp(K.data(), k_before.data(), K.size() * sizeof(double)), 0);
         EXPECT_EQ(std::memcmp(M.data(), m_before.data(), M.size() * sizeof(double)), 0);
     }
@@ -108,7 +112,8 @@ TEST(InverseIteration, StopByLimitReturnsLeadingSettledRun)
 TEST(InverseIteration, MoreVectorsThanOrder)
 {
     chain c(3);
-    for (int32_t neig : {4, 5}) {
+    /* With seven vectors the coefficients (28) need more room than the block (21). */
+    for (int32_t neig : {4, 5, 7}) {
         run r(c.K, c.M, 3, neig, 200);
         EXPECT_EQ(r.result, 1) << neig;
         EXPECT_EQ(r.iteration, -201) << neig;
@@ -117,6 +122,60 @@ TEST(InverseIteration, MoreVectorsThanOrder)
             EXPECT_NEAR(r.lambda[k], chain_eigenvalue(3, k + 1), 1e-9) << neig << " " << k;
         expect_chain_modes(r, 3, 1e-6);
     }
+}
+
+/* K and M are read with their own half bandwidths: the chain with K stored
+ * with an extra zero column and M as a diagonal gives, bit for bit, what it
+ * gives with both at half bandwidth 2. */
+TEST(InverseIteration, HalfBandwidthsOfKAndMAreSeparate)
+{
+    chain c(6);
+    std::vector<double> wide_k(3 * 6, 0.0), diagonal_m(6, 1.0);
+    for (int32_t i = 0; i < 6; i++) {
+        wide_k[3 * i] = c.K[2 * i];
+        wide_k[3 * i + 1] = c.K[2 * i + 1];
+    }
+    run both_2(c.K, c.M, 6, 3, max_iterations);
+    run k3_m1(wide_k, diagonal_m, 6, 3, max_iterations, 0.0, 1e-8, 3, 1);
+    EXPECT_EQ(k3_m1.result, 1);
+    EXPECT_EQ(k3_m1.iteration, 21);
+    EXPECT_EQ(k3_m1.nconv, 3);
+    EXPECT_EQ(k3_m1.lambda, both_2.lambda);
+    EXPECT_EQ(k3_m1.modes, both_2.modes);
+}
+
+/* Only the leading run of settled estimates counts. K = diag(1, 1.1, 100, 5)
+ * with M = diag(1, 1, 1, 0) keeps the block in the space of the first three
+ * DOFs: the product of the three estimates is fixed, the third settles at 100
+ * within a few passes while the first two drift slowly (ratio 1/1.1). */
+TEST(InverseIteration, ConvergenceIsTheLeadingRunOfSettledEstimates)
+{
+    const std::vector<double> K = {1.0, 1.1, 100.0, 5.0}, M = {1.0, 1.0, 1.0, 0.0};
+    run r(K, M, 4, 3, 10, 0.0, 1e-8, 1, 1);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.iteration, -11);
+    EXPECT_EQ(r.nconv, 0);
+    EXPECT_NEAR(r.lambda[2], 100.0, 1e-10); /* settled, but behind two that are not */
+    EXPECT_GT(std::fabs(r.lambda[0] - 1.0), 1e-3);
+}
+
+/* A vector is settled when |(old − new) / new| is not above the tolerance:
+ * with the tolerance set to the ninth pass's change of the chain of six, the
+ * run stops after 9 passes; one step below it, after 10. */
+TEST(InverseIteration, SettledMeansChangeRelativeToNewEstimateNotAboveTolerance)
+{
+    chain c(6);
+    run eight(c.K, c.M, 6, 1, 7);
+    run nine(c.K, c.M, 6, 1, max_iterations);
+    ASSERT_EQ(eight.iteration, -8);
+    ASSERT_EQ(nine.iteration, 9);
+    const double change = std::fabs((eight.lambda[0] - nine.lambda[0]) / nine.lambda[0]);
+
+    run at(c.K, c.M, 6, 1, max_iterations, 0.0, change);
+    EXPECT_EQ(at.iteration, 9);
+    EXPECT_EQ(at.lambda[0], nine.lambda[0]);
+    run below(c.K, c.M, 6, 1, max_iterations, 0.0, std::nextafter(change, 0.0));
+    EXPECT_EQ(below.iteration, 10);
 }
 
 /* M zero but for row 1: the second vector is lost in the second pass, the
@@ -256,6 +315,74 @@ TEST(MGramSchmidt, RemovesDependentVectorAndRestarts)
     const double expected_r[3] = {1, 1, 1}; /* R(0,0); R(0,1), R(1,1) */
     for (int p = 0; p < 3; p++)
         EXPECT_EQ(R[p], expected_r[p]) << p;
+}
+
+/* Classical Gram–Schmidt: both coefficients of vector 2 come from the
+ * unchanged vector 2, and only then are the two projections subtracted. */
+TEST(MGramSchmidt, CoefficientsComeFromTheUnchangedVector)
+{
+    const double M[3] = {2, 3, 5};
+    const double original[9] = {4, 9, 3,
+                                6, 8, 2,
+                                1, 8, 5};
+    double X[9];
+    std::memcpy(X, original, sizeof X);
+    double R[6];
+    int32_t count = 3;
+    m_gram_schmidt(X, M, R, 3, 1, &count);
+    ASSERT_EQ(count, 3);
+
+    /* Vectors 0 and 1 as returned, vector 2 as given. */
+    double block[9];
+    std::memcpy(block, X, sizeof block);
+    for (int r = 0; r < 3; r++)
+        block[r * 3 + 2] = original[r * 3 + 2];
+    const double r02 = m_inner_product(block, M, 3, 1, 3, 0, 2);
+    const double r12 = m_inner_product(block, M, 3, 1, 3, 1, 2);
+    /* after subtracting the first projection, the second would differ */
+    double partial[9];
+    std::memcpy(partial, block, sizeof partial);
+    for (int r = 0; r < 3; r++)
+        partial[r * 3 + 2] = block[r * 3 + 2] - r02 * block[r * 3];
+    ASSERT_NE(r12, m_inner_product(partial, M, 3, 1, 3, 1, 2));
+
+    EXPECT_EQ(R[3], r02);
+    EXPECT_EQ(R[4], r12);
+    const double f = 1.0 / R[5];
+    for (int r = 0; r < 3; r++) {
+        const double v = (original[r * 3 + 2] - r02 * X[r * 3]) - r12 * X[r * 3 + 1];
+        EXPECT_EQ(X[r * 3 + 2], f * v) << r;
+    }
+}
+
+/* A vector is removed when its M-norm is not above 1e-30 or is not a
+ * number; 1e-30 itself is removed, 2e-30 kept and scaled. */
+TEST(MGramSchmidt, DropThreshold)
+{
+    struct drop_case {
+        const char *name;
+        double x, m;
+        int32_t count;
+    };
+    const drop_case cases[] = {
+        {"norm exactly at the threshold", 1e-30, 1.0, 0},
+        {"norm above the threshold", 2e-30, 1.0, 1},
+        {"norm zero", 1.0, 0.0, 0},
+        {"norm not a number", 1.0, -1.0, 0},
+    };
+    for (const drop_case &c : cases) {
+        double X[1] = {c.x}, R[1];
+        const double M[1] = {c.m};
+        int32_t count = 1;
+        m_gram_schmidt(X, M, R, 1, 1, &count);
+        EXPECT_EQ(count, c.count) << c.name;
+        if (c.x == drop_threshold) {
+            EXPECT_EQ(R[0], drop_threshold) << c.name; /* the norm lands on it exactly */
+        }
+        if (c.count == 1) {
+            EXPECT_EQ(X[0], (1.0 / R[0]) * c.x) << c.name;
+        }
+    }
 }
 
 TEST(MGramSchmidt, ScalesByReciprocalAndPacksCoefficients)
