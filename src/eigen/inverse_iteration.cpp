@@ -5,7 +5,7 @@
  *   iteration  in: pass limit; out: passes when converged, minus the passes
  *              when stopped by the limit; unchanged when the result is not 1
  *   tolerance  relative tolerance of the eigenvalue estimates
- *   nconv      out: eigenpairs returned, 0 when the result is not 1
+ *   nconv      out: eigenpairs returned (at most n), 0 when the result is not 1
  *   lambda     out: neig estimates (1 / R(j, j) of the last pass)
  *   modes      out: nconv vectors of unit length, stride nconv (room n·neig)
  * Each pass: W = M·X, X = K⁻¹·W, M-orthonormalise X (coefficients into W).
@@ -106,6 +106,11 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
             break;
         }
     }
+
+    /* An order-n problem has at most n eigenpairs: vectors beyond the n-th
+     * are rounding residue, even when their estimates happen to settle. */
+    if (settled_run > n)
+        settled_run = n;
 
     /* After a stop by the limit only the leading settled run is returned. */
     if (settled_run < m) {

@@ -33,9 +33,9 @@
 %
 %   neig    number of wanted eigenpairs (lowest first), >= 0; a fraction is
 %           truncated, as are the six counts of the counts form.
-%           Ask for no more than the number of free DOFs: surplus vectors
-%           never converge, so the iteration runs to its pass limit and
-%           returns only the leading eigenpairs that did.
+%           Ask for no more than the number of free DOFs: at most that
+%           many eigenpairs are returned, and surplus vectors usually never
+%           converge, so the iteration then runs to its pass limit.
 %   ncoor   coordinates per node (counts form only)
 %   ndof    DOFs per node, 1 ... 9 (counts form only)
 %   nenode  nodes per element (counts form only)

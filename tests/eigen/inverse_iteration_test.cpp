@@ -124,6 +124,20 @@ TEST(InverseIteration, MoreVectorsThanOrder)
     }
 }
 
+/* One free DOF (a bar with a mass) asked for three pairs: the surplus
+ * vectors are rounding residue whose estimates can settle (one near 5e16,
+ * one repeating the true value); an order-1 problem has one eigenpair. */
+TEST(InverseIteration, NeverMorePairsThanTheOrder)
+{
+    std::vector<double> K{4.0}, M{0.5};
+    run r(K, M, 1, 3, 10000, 0.0, 1e-8, 1, 1);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_GT(r.iteration, 0);
+    ASSERT_EQ(r.nconv, 1);
+    EXPECT_NEAR(r.lambda[0], 8.0, 8e-15);
+    EXPECT_EQ(std::fabs(r.modes[0]), 1.0);
+}
+
 /* K and M are read with their own half bandwidths: the chain with K stored
  * with an extra zero column and M as a diagonal gives, bit for bit, what it
  * gives with both at half bandwidth 2. */

@@ -136,5 +136,12 @@ for want = [4 5]
           mat2str(r.modes, 6), mat2str(x_chain, 6));
   end
 end
+% One free DOF (the bar of length 2, EA = 8, mass 0.5) asked for three
+% pairs: the problem has one, sqrt(EA/(L*m)) = 2*sqrt(2), and only it comes back.
+r = call(3, {3, [0 0; 2 0], [1 2], 8, [1 1; 0 1], [0 0; 0.5 0]});
+if r.nconv != 1 || abs(r.omega - 2 * sqrt(2)) > 1e-12 || ! isequal(r.modes, [0; 0; 1; 0])
+  error('bar, 3 wanted: nconv = %g, omega %s, modes %s', r.nconv, mat2str(r.omega, 15), ...
+        mat2str(r.modes));
+end
 printf('call forms: %d forms alike, %d calls without eigenpairs, surplus eigenpairs dropped\n', ...
        rows(forms) + 1, rows(none));
