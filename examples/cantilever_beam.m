@@ -2,8 +2,10 @@
 % by 20 beam elements with consistent mass (type 10015). Prints the lowest
 % four bending frequencies beside those of Euler-Bernoulli theory and saves
 % the mode shapes as cantilever_beam_modes.png in the current directory.
+here = fileparts(mfilename('fullpath'));
+addpath(fullfile(here, 'lib'));          % offscreen_figure
 if exist('torvak_s') ~= 3
-  addpath(fullfile(fileparts(mfilename('fullpath')), '..', 'build'));
+  addpath(fullfile(here, '..', 'build'));
 end
 
 L = 1.0;                 % length [m]
@@ -52,17 +54,7 @@ end
 
 % Pictures of the mode shapes: the deflections w (rows 1, 3, 5, ... of a
 % mode), scaled to a tip deflection of 0.2 L, over the beam at rest (dashed).
-if exist('OCTAVE_VERSION', 'builtin')
-  % gnuplot draws without a display; a PNG needs no Ghostscript.
-  warning('off', 'Octave:gnuplot-graphics');
-  warning('off', 'print:nogs');
-  graphics_toolkit('gnuplot');
-  device = '-dpngcairo';
-else
-  device = '-dpng';
-end
-fig = figure('visible', 'off');
-set(fig, 'paperunits', 'inches', 'paperposition', [0 0 9 7]);
+[fig, device] = offscreen_figure(9, 7);
 for i = 1:neig
   w = modes(1:2:end, i);
   w = 0.2 * L * w / w(end);

@@ -5,8 +5,10 @@
 % nodes. Prints the lowest frequencies, checks the first mode's shape and
 % frequency against a simple beam model, and saves the first mode shapes as
 % plane_truss_bridge_modes.png in the current directory.
+here = fileparts(mfilename('fullpath'));
+addpath(fullfile(here, 'lib'));          % offscreen_figure
 if exist('torvak_s') ~= 3
-  addpath(fullfile(fileparts(mfilename('fullpath')), '..', 'build'));
+  addpath(fullfile(here, '..', 'build'));
 end
 
 npanel = 6;  panel = 4.0;  depth = 3.0;   % panels, panel length, depth [m]
@@ -123,17 +125,7 @@ end
 
 % Pictures of the first four mode shapes: the bridge at rest dashed, the
 % displaced bridge solid, scaled to a largest displacement of 1.5 m.
-if exist('OCTAVE_VERSION', 'builtin')
-  % gnuplot draws without a display; a PNG needs no Ghostscript.
-  warning('off', 'Octave:gnuplot-graphics');
-  warning('off', 'print:nogs');
-  graphics_toolkit('gnuplot');
-  device = '-dpngcairo';
-else
-  device = '-dpng';
-end
-fig = figure('visible', 'off');
-set(fig, 'paperunits', 'inches', 'paperposition', [0 0 8 10]);
+[fig, device] = offscreen_figure(8, 10);
 for i = 1:4
   u = reshape(modes(:, i), 2, nnode)';       % row k: ux, uy of node k
   u = 1.5 * u / max(abs(u(:)));

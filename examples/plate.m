@@ -5,8 +5,10 @@
 % frequencies, checks them against beam and rod theory (the long, slender
 % plate bends like a cantilever beam and stretches like a rod), and saves the
 % first mode shapes as plate_modes.png in the current directory.
+here = fileparts(mfilename('fullpath'));
+addpath(fullfile(here, 'lib'));          % offscreen_figure
 if exist('torvak_s') ~= 3
-  addpath(fullfile(fileparts(mfilename('fullpath')), '..', 'build'));
+  addpath(fullfile(here, '..', 'build'));
 end
 
 L = 2.0;  H = 0.2;  thick = 0.01;   % length, height, thickness [m]
@@ -104,18 +106,8 @@ end
 % Pictures of the first four mode shapes: the outlines of the elements at
 % rest (grey) and displaced (blue), scaled to a largest displacement of
 % 0.2 m. Each outline runs through the corners and mid-sides in turn.
-if exist('OCTAVE_VERSION', 'builtin')
-  % gnuplot draws without a display; a PNG needs no Ghostscript.
-  warning('off', 'Octave:gnuplot-graphics');
-  warning('off', 'print:nogs');
-  graphics_toolkit('gnuplot');
-  device = '-dpngcairo';
-else
-  device = '-dpng';
-end
 outline = [4 8 2 5 1 7 3 6 4];       % positions in a row of km, once round
-fig = figure('visible', 'off');
-set(fig, 'paperunits', 'inches', 'paperposition', [0 0 11 5]);
+[fig, device] = offscreen_figure(11, 5);
 for i = 1:4
   u = reshape(modes(:, i), 2, nnode)';
   moved = xy + 0.2 * u / max(abs(u(:)));

@@ -5,8 +5,10 @@
 % nodes of the beam. Prints the lowest frequencies, checks the sway frequency
 % against slope-deflection theory, and saves the first mode shapes as
 % portal_frame_modes.png in the current directory.
+here = fileparts(mfilename('fullpath'));
+addpath(fullfile(here, 'lib'));          % offscreen_figure
 if exist('torvak_s') ~= 3
-  addpath(fullfile(fileparts(mfilename('fullpath')), '..', 'build'));
+  addpath(fullfile(here, '..', 'build'));
 end
 
 h = 4.0;  span = 6.0;      % column height, beam length [m]
@@ -83,17 +85,7 @@ end
 
 % Pictures of the first four mode shapes: the frame at rest dashed, the
 % displaced frame solid, scaled to a largest displacement of 1 m.
-if exist('OCTAVE_VERSION', 'builtin')
-  % gnuplot draws without a display; a PNG needs no Ghostscript.
-  warning('off', 'Octave:gnuplot-graphics');
-  warning('off', 'print:nogs');
-  graphics_toolkit('gnuplot');
-  device = '-dpngcairo';
-else
-  device = '-dpng';
-end
-fig = figure('visible', 'off');
-set(fig, 'paperunits', 'inches', 'paperposition', [0 0 9 7]);
+[fig, device] = offscreen_figure(9, 7);
 for i = 1:4
   u = reshape(modes(:, i), 3, nnode)';
   d = u(:, 1:2) / max(max(abs(u(:, 1:2))));
