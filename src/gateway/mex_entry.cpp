@@ -20,9 +20,11 @@ char error_text[error_text_size];
 
 void write_to_command_window(const char *text) { mexPrintf("%s", text); }
 
-/* Converted copies of inputs that are not full real doubles; released on
- * every way out of the call, exceptions from the host included. */
+/* The inputs as the core sees them, and the converted copies of those that
+ * are not full real doubles; released on every way out of the call,
+ * exceptions from the host included. */
 struct converted_inputs {
+    arg_matrix *args = nullptr;
     double **copies = nullptr;
     int count = 0;
     ~converted_inputs()
@@ -30,6 +32,7 @@ struct converted_inputs {
         for (int i = 0; i < count; i++)
             std::free(copies[i]);
         std::free(copies);
+        std::free(args);
     }
 };
 
@@ -127,22 +130,19 @@ void free_buffer(void *, double *p) { mxFree(p); }
 int run_call(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     converted_inputs conv;
-    arg_matrix *args = nullptr;
     if (nrhs > 0) {
         conv.copies = static_cast<double **>(std::calloc(nrhs, sizeof(double *)));
-        args = static_cast<arg_matrix *>(std::calloc(nrhs, sizeof(arg_matrix)));
-        if (conv.copies == nullptr || args == nullptr) {
-            std::free(args);
+        conv.args = static_cast<arg_matrix *>(std::calloc(nrhs, sizeof(arg_matrix)));
+        if (conv.copies == nullptr || conv.args == nullptr) {
             std::snprintf(error_text, sizeof error_text, "%s",
                           "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.");
             return 0;
         }
         for (int i = 0; i < nrhs; i++)
-            args[i] = make_arg(prhs[i], conv);
+            conv.args[i] = make_arg(prhs[i], conv);
     }
     int32_t neig = 0;
-    int32_t ok = read_arguments(nlhs, nrhs, args, &neig, error_text);
-    std::free(args);
+    int32_t ok = read_arguments(nlhs, nrhs, conv.args, &neig, error_text);
     if (ok == 0)
         return 0;
     result_output out = {plhs, create_output, alloc_buffer, free_buffer};

@@ -78,19 +78,26 @@ int32_t fail(char *error_text, const char *text)
     return 0;
 }
 
-/* 1 when argument `number` (1-based) holds doubles that can be read;
- * otherwise 0 with the message of its state. */
+/* 1 when argument `number` (1-based) is numeric, so that its shape may be
+ * checked; otherwise 0 with the message naming the argument. */
 int32_t readable(const arg_matrix *args, int32_t number, char *error_text)
 {
-    int32_t state = args[number - 1].state;
-    if (state == arg_ok)
+    if (args[number - 1].state != arg_not_numeric)
         return 1;
-    if (state == arg_no_memory)
-        return fail(error_text, text_no_memory);
     std::snprintf(error_text, error_text_size,
                   "Eingabewert %d von torvak_s muss eine numerische Matrix sein.",
                   static_cast<int>(number));
     return 0;
+}
+
+/* 1 when the values of a can be read; 0 with the memory message when its
+ * conversion to doubles could not be stored. Tested only where the values
+ * are read, so that the shape messages keep their place. */
+int32_t values_present(const arg_matrix &a, char *error_text)
+{
+    if (a.state == arg_no_memory)
+        return fail(error_text, text_no_memory);
+    return 1;
 }
 
 bool is_vector(const arg_matrix &a) { return a.rows == 1 || a.cols == 1; }
@@ -142,7 +149,7 @@ int32_t read_doubles(const arg_matrix *args, int32_t number, int64_t nr, int64_t
     if (!readable(args, number, error_text))
         return 0;
     const arg_matrix &a = args[number - 1];
-    if (!check_shape(a, nr, nc, texts, error_text))
+    if (!check_shape(a, nr, nc, texts, error_text) || !values_present(a, error_text))
         return 0;
     for (int64_t j = 0; j < nr; j++)
         for (int64_t k = 0; k < nc; k++)
@@ -158,7 +165,7 @@ int32_t read_node_numbers(const arg_matrix *args, int32_t number, char *error_te
         return 0;
     const arg_matrix &a = args[number - 1];
     int64_t nr = model.nelem, nc = model.nenode;
-    if (!check_shape(a, nr, nc, texts_km, error_text))
+    if (!check_shape(a, nr, nc, texts_km, error_text) || !values_present(a, error_text))
         return 0;
     for (int64_t j = 0; j < nr; j++)
         for (int64_t k = 0; k < nc; k++) {
@@ -186,6 +193,8 @@ int32_t read_supports(const arg_matrix *args, int32_t number, char *error_text)
         return fail(error_text, text_kr);
     if (is_vector(a) && a.rows * a.cols < nnode * ndof)
         return fail(error_text, text_kr);
+    if (!values_present(a, error_text))
+        return 0;
     for (int64_t j = 0; j < nnode; j++)
         model.support_codes[j] = is_vector(a)
                                      ? support_code(a.data + j * ndof, 1, model.ndof)
@@ -203,7 +212,7 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
         return fail(error_text, text_outputs);
     if (nrhs < 5)
         return fail(error_text, text_inputs);
-    if (!readable(args, 1, error_text))
+    if (!readable(args, 1, error_text) || !values_present(args[0], error_text))
         return 0;
     if (!whole_number(args[0], neig))
         return fail(error_text, text_neig);
@@ -213,7 +222,8 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
             return fail(error_text, text_counts_inputs);
         for (int32_t i = 0; i < 6; i++) {
             int32_t value = 0;
-            if (!readable(args, i + 2, error_text))
+            if (!readable(args, i + 2, error_text) ||
+                !values_present(args[i + 1], error_text))
                 return 0;
             if (!whole_number(args[i + 1], &value))
                 return fail(error_text, text_counts);

@@ -447,6 +447,28 @@ TEST_F(read_arguments_test, unreadable_argument_is_refused_where_it_is_first_rea
          false, "Eingabewert 6 von torvak_s muss eine numerische Matrix sein."},
         {"sc in the matrix form", [](std::vector<input> &a) { a[6].state = arg_no_memory; },
          false, no_memory},
+        /* Values that could not be converted fail only where they are read:
+         * the shape checks, which need none, come first. */
+        {"row test before the values of xy",
+         [](std::vector<input> &a) {
+             a[1].state = arg_no_memory;
+             a[4] = mat(2, 2, {0, 0, 0, 0});
+         },
+         false,
+         "Zeilenanzahl der Koordinatenmatrix xy und der Randbedingungsmatrixmatrix kr muessen "
+         "uebereinstimmen."},
+        {"mk count before the values of mk",
+         [](std::vector<input> &a) {
+             a[5] = mat(1, 3, {1, 2, 3});
+             a[5].state = arg_no_memory;
+         },
+         false, "Anzahl der Elemente der Matrix der Knotenmassen mk ist nicht korrekt."},
+        {"kr dimension before the values of kr",
+         [](std::vector<input> &a) {
+             a[10] = mat(1, 3, {1, 0, 1});
+             a[10].state = arg_no_memory;
+         },
+         true, "Falsche Dimension der Randbedingungsmatrix kr."},
         /* Counts form: xy is read at step 7, after the count checks. */
         {"count before xy",
          [](std::vector<input> &a) {

@@ -69,6 +69,9 @@ cases = {
   2, {1, xy, [1 3], ep, kr}, 'Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und nnode liegen.'
   2, {1, xy, [0 2], ep, kr}, 'Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und nnode liegen.'
   2, {1, xy, [1 NaN], ep, kr}, 'Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und nnode liegen.'
+  % a sparse input too large to convert still gets the message of its shape
+  2, {1, sparse(1e6, 1e6), km, ep, kr}, 'Zeilenanzahl der Koordinatenmatrix xy und der Randbedingungsmatrixmatrix kr muessen uebereinstimmen.'
+  2, {1, xy, km, ep, kr, sparse(1e6, 1e6)}, 'Anzahl der Elemente der Matrix der Knotenmassen mk ist nicht korrekt.'
 };
 
 % Each failing call is repeated: a failure must leave nothing behind that
