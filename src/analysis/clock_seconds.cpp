@@ -1,9 +1,13 @@
-/* Processor clock in seconds. */
+/* Processor clock in seconds: the tick count times 0.001 where the clock
+ * ticks 1000 times a second, otherwise the tick count divided by its rate. */
 #include "analysis.h"
 
 #include <ctime>
 
 double clock_seconds(void)
 {
-    return static_cast<double>(std::clock()) / static_cast<double>(CLOCKS_PER_SEC);
+    double ticks = static_cast<double>(std::clock());
+    if (CLOCKS_PER_SEC == 1000)
+        return ticks * 0.001;
+    return ticks / static_cast<double>(CLOCKS_PER_SEC);
 }
