@@ -27,12 +27,16 @@ struct converted_inputs {
     arg_matrix *args = nullptr;
     double **copies = nullptr;
     int count = 0;
-    ~converted_inputs()
+    ~converted_inputs() { release(); }
+    void release()
     {
         for (int i = 0; i < count; i++)
             std::free(copies[i]);
         std::free(copies);
         std::free(args);
+        args = nullptr;
+        copies = nullptr;
+        count = 0;
     }
 };
 
@@ -143,6 +147,7 @@ int run_call(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     }
     int32_t neig = 0;
     int32_t ok = read_arguments(nlhs, nrhs, conv.args, &neig, error_text);
+    conv.release(); /* the model store now holds its own copies */
     if (ok == 0)
         return 0;
     result_output out = {plhs, create_output, alloc_buffer, free_buffer};
