@@ -31,15 +31,6 @@ static void beam_stiffness(double EI, double L, double *ke)
     store_symmetric(u, 4, ke);
 }
 
-/* Consistent nodal loads of a line load from q1 (node a) to q2 (node b). */
-static void beam_line_load(double q1, double q2, double L, double *me)
-{
-    me[0] = (L * (7 * q1 + 3 * q2)) * 0.05;
-    me[1] = ((L * L) * (3 * q1 + 2 * q2)) * (1.0 / 60.0);
-    me[2] = (L * (3 * q1 + 7 * q2)) * 0.05;
-    me[3] = ((L * L) * (2 * q1 + 3 * q2)) * -(1.0 / 60.0);
-}
-
 /* Type 15: ep columns EI, q1, q2. Returns 0 for zero length, else 1. */
 int32_t beam_matrices(int32_t elem_no, const double *xy, const int32_t *km,
                       const double *ep, int32_t nenode, int32_t ncoor, int32_t *elem_ndof,
@@ -52,7 +43,7 @@ int32_t beam_matrices(int32_t elem_no, const double *xy, const int32_t *km,
         return 0;
     const double *p = ep + (int64_t)(elem_no - 1) * nepar;
     beam_stiffness(p[0], L, ke);
-    beam_line_load(p[1], p[2], L, me);
+    line_load(p[1], p[2], L, me);
     return 1;
 }
 
@@ -82,7 +73,7 @@ int32_t foundation_beam_matrices(int32_t elem_no, const double *xy, const int32_
                     -6 * (a * L) - 22 * (f * L),
                     ((4 * L) * L) * (a + f)};
     store_symmetric(u, 4, ke);
-    beam_line_load(p[1], p[2], L, me);
+    line_load(p[1], p[2], L, me);
     return 1;
 }
 

@@ -59,6 +59,10 @@ int32_t element_length_ok(int32_t elem_no, double L);
 /* a (order × order) from its upper triangle u, row by row; both triangles. */
 void store_symmetric(const double *u, int32_t order, double *a);
 
+/* Consistent nodal loads (force a, moment a, force b, moment b) into f of a
+ * line load from q1 at node a to q2 at node b over the length L. */
+void line_load(double q1, double q2, double L, double *f);
+
 int32_t plane_truss_matrices(TORVAK_ELEMENT_ARGS);      /* type 10 */
 int32_t space_truss_matrices(TORVAK_ELEMENT_ARGS);      /* type 110 */
 int32_t beam_matrices(TORVAK_ELEMENT_ARGS);             /* type 15 */

@@ -62,17 +62,14 @@ int32_t plane_frame_matrices(int32_t elem_no, const double *xy, const int32_t *k
         return 0;
     const double *p = ep + (int64_t)(elem_no - 1) * nepar;
     frame_stiffness(p[0], p[1], &g, ke);
-    double L = g.L, q1 = p[2], q2 = p[3];
-    double F1 = (L * (7 * q1 + 3 * q2)) * 0.05;
-    double F2 = (L * (3 * q1 + 7 * q2)) * 0.05;
-    double M1 = ((L * L) * (3 * q1 + 2 * q2)) * (1.0 / 60.0);
-    double M2 = ((L * L) * (2 * q1 + 3 * q2)) * -(1.0 / 60.0);
-    me[0] = -g.s * F1;
-    me[1] = g.c * F1;
-    me[2] = M1;
-    me[3] = -g.s * F2;
-    me[4] = g.c * F2;
-    me[5] = M2;
+    double f[4];
+    line_load(p[2], p[3], g.L, f);
+    me[0] = -g.s * f[0];
+    me[1] = g.c * f[0];
+    me[2] = f[1];
+    me[3] = -g.s * f[2];
+    me[4] = g.c * f[2];
+    me[5] = f[3];
     return 1;
 }
 

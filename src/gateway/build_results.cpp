@@ -16,8 +16,6 @@
 
 #include "analysis/analysis.h"
 
-static const char no_memory_text[] = "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.";
-
 int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out,
                       char *error_text)
 {
@@ -31,7 +29,7 @@ int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out,
         model_free();
         if (lambda != nullptr)
             out->free_doubles(out->context, lambda);
-        std::snprintf(error_text, error_text_size, "%s", no_memory_text);
+        std::snprintf(error_text, error_text_size, "%s", text_no_memory);
         return 0;
     }
 

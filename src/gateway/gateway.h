@@ -46,6 +46,9 @@ struct arg_matrix {
 
 enum { error_text_size = 200 };
 
+/* The message of a call whose model or results cannot be held in memory. */
+inline constexpr char text_no_memory[] = "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.";
+
 /* Checks the arguments in order and fills the model store. Returns 1 with
  * *neig set, or 0 with the message in error_text and the store released.
  *   nlhs   number of requested outputs

@@ -138,8 +138,7 @@ int run_call(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
         conv.copies = static_cast<double **>(std::calloc(nrhs, sizeof(double *)));
         conv.args = static_cast<arg_matrix *>(std::calloc(nrhs, sizeof(arg_matrix)));
         if (conv.copies == nullptr || conv.args == nullptr) {
-            std::snprintf(error_text, sizeof error_text, "%s",
-                          "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.");
+            std::snprintf(error_text, sizeof error_text, "%s", text_no_memory);
             return 0;
         }
         for (int i = 0; i < nrhs; i++)
@@ -169,8 +168,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
          * not provide memory): release the model store, then report it. */
         set_report_writer(nullptr);
         model_free();
-        std::snprintf(error_text, sizeof error_text, "%s",
-                      "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.");
+        std::snprintf(error_text, sizeof error_text, "%s", text_no_memory);
         ok = 0;
     }
     if (ok == 0)

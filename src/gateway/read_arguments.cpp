@@ -42,7 +42,6 @@ const char text_rows_xy_kr[] = "Zeilenanzahl der Koordinatenmatrix xy und der "
                                "Randbedingungsmatrixmatrix kr muessen uebereinstimmen.";
 const char text_ndof[] = "Mehr als 9 Freiheitsgrade je Knoten werden von torvak_s nicht "
                          "unterstuetzt.";
-const char text_no_memory[] = "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.";
 const char text_node_numbers[] = "Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und "
                                  "nnode liegen.";
 const char text_kr[] = "Falsche Dimension der Randbedingungsmatrix kr.";
