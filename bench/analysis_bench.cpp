@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "base/base.h"
 #include "eigen/eigen.h"
 
 namespace {

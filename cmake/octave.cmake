@@ -1,7 +1,5 @@
 # Builds build/torvak_s.mex against Octave's own mex.h with the flags that
 # mkoctfile reports, and registers the Octave end-to-end tests and examples.
-find_program(MKOCTFILE mkoctfile REQUIRED)
-find_program(OCTAVE_CLI octave-cli REQUIRED)
 
 execute_process(COMMAND ${MKOCTFILE} -p INCFLAGS OUTPUT_VARIABLE OCT_INCFLAGS
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -21,13 +19,16 @@ foreach(flag IN LISTS OCT_INCFLAGS)
   endif()
 endforeach()
 
-add_library(torvak_s_mex MODULE ${SRC}/gateway/mex_entry.cpp)
+add_library(torvak_s_mex MODULE ${SRC}/mex/mex_entry.cpp)
 target_include_directories(torvak_s_mex SYSTEM PRIVATE ${OCT_INCLUDE_DIRS})
 target_compile_definitions(torvak_s_mex PRIVATE MEX_DEBUG)
-target_link_libraries(torvak_s_mex PRIVATE torvak_core)
+target_link_libraries(torvak_s_mex PRIVATE torvak_gateway)
 # Linking against Octave's libraries lets --no-undefined prove that every
 # symbol of the core is present in the module.
-target_link_options(torvak_s_mex PRIVATE ${OCT_DL_LDFLAGS} -L${OCT_LIBDIR} -Wl,--no-undefined)
+# The version script keeps every symbol but mexFunction local to the module.
+target_link_options(torvak_s_mex PRIVATE ${OCT_DL_LDFLAGS} -L${OCT_LIBDIR} -Wl,--no-undefined
+                    -Wl,--version-script=${SRC}/mex/exports.map)
+set_property(TARGET torvak_s_mex APPEND PROPERTY LINK_DEPENDS ${SRC}/mex/exports.map)
 target_link_libraries(torvak_s_mex PRIVATE ${OCT_LIBS})
 set_target_properties(torvak_s_mex PROPERTIES PREFIX "" SUFFIX ".mex" OUTPUT_NAME torvak_s
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -51,4 +52,4 @@ foreach(ex IN LISTS EXAMPLES)
 endforeach()
 
 # The help text of torvak_s lives in torvak_s.m beside the module.
-configure_file(${SRC}/gateway/torvak_s.m ${CMAKE_BINARY_DIR}/torvak_s.m COPYONLY)
+configure_file(${SRC}/mex/torvak_s.m ${CMAKE_BINARY_DIR}/torvak_s.m COPYONLY)

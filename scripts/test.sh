@@ -4,8 +4,8 @@
 # example tests of the normal build, ending with CTest's summary.
 cd "$(dirname "$0")/.." || exit 1
 scripts/setup.sh || exit 1
-scripts/build.sh asan || exit 1
-scripts/build.sh || exit 1
+scripts/build.sh asan -DTORVAK_WERROR=ON || exit 1
+scripts/build.sh -DTORVAK_WERROR=ON || exit 1
 jobs=$(nproc 2>/dev/null || echo 2)
 (cd build-asan && ctest --output-on-failure -j "$jobs")
 asan=$?

@@ -1,73 +1,14 @@
-/* Analysis driver, progress report, message catalogue, diagnostic hook and
- * the zero-filled allocation that every owner of an array goes through. */
+/* Eigen-analysis driver: runs the phases of one analysis in order on the
+ * model arrays, times them and prints the progress report. */
 #ifndef TORVAK_ANALYSIS_H
 #define TORVAK_ANALYSIS_H
 
-#include <cstddef>
 #include <cstdint>
-
-/* ---- zero-filled allocation (alloc.cpp) -------------------------------- */
-
-/* Returns count·size zero bytes, or NULL when they cannot be obtained or the
- * size does not fit the address space (count < 0 included). A count of 0 is a
- * successful allocation: a valid pointer to be released with zero_free. */
-void *zero_alloc(int64_t count, size_t size);
-/* Releases a block of zero_alloc; NULL is ignored. */
-void zero_free(void *p);
-/* Test seam: the k-th call of zero_alloc from now on (k >= 1) returns NULL;
- * k = 0 switches the failure off. Only one failure is pending at a time. */
-void alloc_fail_at(int k);
-/* Number of blocks obtained from zero_alloc and not yet released. */
-int64_t alloc_live_count(void);
-
-/* ---- diagnostic hook (notify.cpp) -------------------------------------- */
-
-/* Event form: code and two integers. Has no effect in this system. */
-void notify(int32_t code, int32_t a, int32_t b = 0);
-/* Text form: title and text. Has no effect in this system. */
-void notify(const char *title, const char *text);
-
-/* Test seam: observers that see every notify call; NULL removes them. */
-typedef void (*notify_event_observer)(int32_t code, int32_t a, int32_t b);
-typedef void (*notify_text_observer)(const char *title, const char *text);
-void set_notify_observers(notify_event_observer on_event, notify_text_observer on_text);
-
-/* ---- message buffer, catalogue and report (report.cpp, message_text.cpp) */
-
-enum { msgbuf_size = 320 };
-/* Module-wide text buffer of the report and of the element diagnostics. */
-extern char msgbuf[msgbuf_size];
-
-/* Values that the driver sets and the report prints; they survive a call. */
-struct run_statistics {
-    int32_t n;               /* system order before supports are removed */
-    int32_t hbw;             /* half bandwidth */
-    double phase_start;      /* clock reading at the start of a timed phase */
-    double assembly_seconds; /* duration of the assembly */
-    double solve_seconds;    /* duration of the eigen solution */
-    int32_t iterations;      /* passes; negative when stopped by the limit */
-};
-extern run_statistics run_stats;
-
-/* Copies catalogue text `number` with its terminating zero into buffer (at
- * least 58 characters) and returns buffer; an unknown number leaves it. */
-char *message_text(char *buffer, int32_t number);
-/* Prints the lines of report step 12, 22, 32, 42 or 52; others print nothing. */
-void report_step(int32_t step);
-
-/* The one output function of the report: standard output unless replaced
- * (the MEX build routes it to mexPrintf). NULL restores standard output. */
-typedef void (*report_writer)(const char *text);
-void set_report_writer(report_writer writer);
-void report_write(const char *text);
 
 /* ---- driver (eigen_analysis.cpp) --------------------------------------- */
 
 enum { max_iterations = 10000 };
 constexpr double eigen_tolerance = 1e-8;
-
-/* Clock reading in seconds. */
-double clock_seconds(void);
 
 /* Runs the whole analysis on the model arrays and returns nconv, the number
  * of eigenpairs found, or 0 when a phase failed.

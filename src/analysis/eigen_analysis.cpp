@@ -12,6 +12,8 @@
  * out; the report stops after the last step that ran). */
 #include "analysis.h"
 
+#include "base/base.h"
+
 #include "band/band.h"
 #include "eigen/eigen.h"
 

@@ -19,7 +19,7 @@
  * vectors some types leave there have no place in a mass matrix. */
 #include "band.h"
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 #include "elements/elements.h"
 
 int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,

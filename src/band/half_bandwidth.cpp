@@ -1,7 +1,7 @@
 /* Half bandwidth from the largest node-number difference within an element. */
 #include "band.h"
 
-#include "gateway/gateway.h"
+#include "elements/elements.h"
 
 int32_t half_bandwidth(const int32_t *km, const int32_t *eltype, int32_t nelem,
                        int32_t nenode, int32_t ndof, int32_t nnode, int32_t *n)

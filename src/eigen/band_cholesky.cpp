@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 
 static int32_t refuse(void)
 {

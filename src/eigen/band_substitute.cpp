@@ -10,7 +10,7 @@
  * (hbw 1) divides once by the square of its stored diagonal. */
 #include "eigen.h"
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 
 void band_substitute(const double *u, const double *b, double *x, int32_t n, int32_t hbw,
                      int32_t m)

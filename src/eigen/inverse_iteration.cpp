@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 
 static void release(double *copy, double *work)
 {

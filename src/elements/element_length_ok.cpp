@@ -5,7 +5,7 @@
  * into msgbuf, passes it to the text form of notify and returns 0. */
 #include <cstdio>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 #include "elements.h"
 
 int32_t element_length_ok(int32_t elem_no, double L)

@@ -1,7 +1,7 @@
 /* Matrices of one element: the type code from record elem_no − 1 of eltype
  * (0 = identify it from the model's counts), then that type's routine.
  *   elem_no ... me  as for every element routine (elements.h); eltype holds
- *                   records of 5 int32 whose field 0 is the type code
+ *                   records of eltype_record int32 whose field 0 is the type code
  * Returns the routine's result, 1 when the hook computed the element, or 0.
  * For a code of 0 the hook is asked before identification; an unknown
  * non-zero code ends with 0 once the hook has declined twice. */
@@ -30,7 +30,7 @@ int32_t element_matrices(int32_t elem_no, const double *xy, const int32_t *km,
                          int32_t ncoor, int32_t *elem_ndof, int32_t *elem_nodes,
                          int32_t nepar, double *ke, double *me)
 {
-    int32_t code = eltype[(int64_t)(elem_no - 1) * 5];
+    int32_t code = eltype[static_cast<int64_t>(elem_no - 1) * eltype_record];
     for (int32_t pass = 0; pass < 2; pass++) {
         element_routine r = routine_of(code);
         if (r != nullptr)

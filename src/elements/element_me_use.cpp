@@ -20,13 +20,13 @@ int32_t element_me_use(int32_t type_code)
 }
 
 /*   elem_no   1-based element number: record elem_no − 1 of eltype
- *   eltype    records of 5 int32, field 0 the type code (0 = identify)
+ *   eltype    records of eltype_record int32, field 0 the type code (0 = identify)
  *   ncoor, ndof, nodes, nepar   the model's counts
  * Returns the record's code, or identify_element(...) where that is 0. */
 int32_t element_type_code(int32_t elem_no, const int32_t *eltype, int32_t ncoor,
                           int32_t ndof, int32_t nodes, int32_t nepar)
 {
-    int32_t code = eltype[(int64_t)(elem_no - 1) * 5];
+    int32_t code = eltype[static_cast<int64_t>(elem_no - 1) * eltype_record];
     if (code == 0)
         code = identify_element(ncoor, ndof, nodes, nepar);
     return code;

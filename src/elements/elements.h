@@ -20,6 +20,11 @@
 
 #include <cstdint>
 
+/* Width of one element type record (eltype): field 0 the type code (0 =
+ * identify from the counts), field 1 the node count that replaces nenode for
+ * the half bandwidth where the code is not 0. */
+enum { eltype_record = 5 };
+
 typedef int32_t (*element_routine)(int32_t elem_no, const double *xy, const int32_t *km,
                                    const double *ep, int32_t nenode, int32_t ncoor,
                                    int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "analysis/analysis.h"
+#include "base/base.h"
 
 int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out,
                       char *error_text)

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "elements/elements.h"
+
 /* ---- model store (model_store.cpp) ------------------------------------- */
 
 struct fem_model {
@@ -19,8 +21,6 @@ struct fem_model {
     double *sc;             /* nnode × ndof spring stiffnesses */
 };
 extern fem_model model;
-
-enum { eltype_record = 5 };
 
 /* Allocates the seven arrays zero-filled from the counts, in table order;
  * 1 when all were obtained, 0 at the first that was not. */
@@ -47,7 +47,7 @@ struct arg_matrix {
 enum { error_text_size = 200 };
 
 /* The message of a call whose model or results cannot be held in memory. */
-inline constexpr char text_no_memory[] = "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.";
+extern const char text_no_memory[];
 
 /* Checks the arguments in order and fills the model store. Returns 1 with
  * *neig set, or 0 with the message in error_text and the store released.

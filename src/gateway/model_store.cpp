@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 
 fem_model model;
 

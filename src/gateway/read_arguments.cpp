@@ -26,7 +26,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
+
+/* Also raised by the results and the MEX adapter. */
+const char text_no_memory[] = "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.";
 
 namespace {
 

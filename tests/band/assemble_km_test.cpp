@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 #include "band/band.h"
 #include "band/band_fixture.h"
 #include "elements/elements.h"
-#include "gateway/gateway.h"
 #include "support/capture.h"
 
 namespace {

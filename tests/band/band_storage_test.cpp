@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "band/band.h"
-#include "gateway/gateway.h"
+#include "elements/elements.h"
 
 TEST(band_index, orders_its_arguments_and_uses_64_bits)
 {

@@ -5,12 +5,14 @@
 #include <limits>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 #include "eigen/eigen.h"
 
 namespace {
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
+/* The pass limit the driver passes. */
+const int32_t pass_limit = 10000;
 
 /* Chain of n unit masses on springs: K tridiagonal (2, −1), M the identity,
  * both with half bandwidth 2. */
@@ -78,14 +80,14 @@ void expect_chain_modes(const run &r, int32_t n, double residual)
 TEST(InverseIteration, ChainOfSixConverges)
 {
     chain c(6);
-    run one(c.K, c.M, 6, 1, max_iterations);
+    run one(c.K, c.M, 6, 1, pass_limit);
     EXPECT_EQ(one.result, 1);
     EXPECT_EQ(one.iteration, 9);
     EXPECT_EQ(one.nconv, 1);
     EXPECT_NEAR(one.lambda[0], chain_eigenvalue(6, 1), 1e-9);
     expect_chain_modes(one, 6, 1e-4);
 
-    run three(c.K, c.M, 6, 3, max_iterations);
+    run three(c.K, c.M, 6, 3, pass_limit);
     EXPECT_EQ(three.result, 1);
     EXPECT_EQ(three.iteration, 21);
     EXPECT_EQ(three.nconv, 3);
@@ -149,8 +151,8 @@ TEST(InverseIteration, HalfBandwidthsOfKAndMAreSeparate)
         wide_k[3 * i] = c.K[2 * i];
         wide_k[3 * i + 1] = c.K[2 * i + 1];
     }
-    run both_2(c.K, c.M, 6, 3, max_iterations);
-    run k3_m1(wide_k, diagonal_m, 6, 3, max_iterations, 0.0, 1e-8, 3, 1);
+    run both_2(c.K, c.M, 6, 3, pass_limit);
+    run k3_m1(wide_k, diagonal_m, 6, 3, pass_limit, 0.0, 1e-8, 3, 1);
     EXPECT_EQ(k3_m1.result, 1);
     EXPECT_EQ(k3_m1.iteration, 21);
     EXPECT_EQ(k3_m1.nconv, 3);
@@ -180,15 +182,15 @@ TEST(InverseIteration, SettledMeansChangeRelativeToNewEstimateNotAboveTolerance)
 {
     chain c(6);
     run eight(c.K, c.M, 6, 1, 7);
-    run nine(c.K, c.M, 6, 1, max_iterations);
+    run nine(c.K, c.M, 6, 1, pass_limit);
     ASSERT_EQ(eight.iteration, -8);
     ASSERT_EQ(nine.iteration, 9);
     const double change = std::fabs((eight.lambda[0] - nine.lambda[0]) / nine.lambda[0]);
 
-    run at(c.K, c.M, 6, 1, max_iterations, 0.0, change);
+    run at(c.K, c.M, 6, 1, pass_limit, 0.0, change);
     EXPECT_EQ(at.iteration, 9);
     EXPECT_EQ(at.lambda[0], nine.lambda[0]);
-    run below(c.K, c.M, 6, 1, max_iterations, 0.0, std::nextafter(change, 0.0));
+    run below(c.K, c.M, 6, 1, pass_limit, 0.0, std::nextafter(change, 0.0));
     EXPECT_EQ(below.iteration, 10);
 }
 
@@ -199,7 +201,7 @@ TEST(InverseIteration, RemovedVector)
     chain c(4);
     std::fill(c.M.begin(), c.M.end(), 0.0);
     c.M[2] = 1.0;
-    run r(c.K, c.M, 4, 2, max_iterations);
+    run r(c.K, c.M, 4, 2, pass_limit);
     EXPECT_EQ(r.result, 1);
     EXPECT_EQ(r.iteration, 4);
     EXPECT_EQ(r.nconv, 1);
@@ -292,22 +294,22 @@ TEST(InverseIteration, AllocationFailureReleasesEverything)
     for (int k : {1, 2}) {
         const int64_t live = alloc_live_count();
         alloc_fail_at(k);
-        run r(c.K, c.M, 6, 3, max_iterations, 7.0);
+        run r(c.K, c.M, 6, 3, pass_limit, 7.0);
         alloc_fail_at(0);
         EXPECT_EQ(r.result, -1) << k;
         EXPECT_EQ(r.nconv, 0) << k;
-        EXPECT_EQ(r.iteration, max_iterations) << k;
+        EXPECT_EQ(r.iteration, pass_limit) << k;
         EXPECT_EQ(alloc_live_count(), live) << k;
         /* The copy fails before lambda is cleared, the work array after. */
         EXPECT_EQ(r.lambda[0], k == 1 ? 7.0 : 0.0) << k;
         EXPECT_EQ(r.modes[0], 7.0) << k;
     }
     const int64_t live = alloc_live_count();
-    run ok(c.K, c.M, 6, 3, max_iterations);
+    run ok(c.K, c.M, 6, 3, pass_limit);
     EXPECT_EQ(ok.result, 1);
     EXPECT_EQ(alloc_live_count(), live);
     std::vector<double> zero_m(c.M.size(), 0.0);
-    run lost(c.K, zero_m, 6, 3, max_iterations);
+    run lost(c.K, zero_m, 6, 3, pass_limit);
     EXPECT_EQ(lost.result, -1);
     EXPECT_EQ(alloc_live_count(), live);
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 #include "elements/elements.h"
 
 struct line_run {

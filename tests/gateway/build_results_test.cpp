@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "base/base.h"
 #include "gateway/gateway.h"
 #include "support/capture.h"
 #include "support/plain_results.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 #include "gateway/gateway.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 #include "gateway/gateway.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 
 /* Collects everything the report writes while it is alive. */
 class report_capture {

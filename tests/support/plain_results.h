@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 #include "gateway/gateway.h"
 
 struct plain_matrix {

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 #include "gateway/gateway.h"
 
 namespace {
@@ -158,6 +158,11 @@ int run_call(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 
 } // namespace
 
+/* The module is built with hidden visibility; its entry point is the one
+ * symbol the host must see. */
+#if defined(__GNUC__)
+__attribute__((visibility("default")))
+#endif
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     int ok = 0;

@@ -1,5 +1,5 @@
 /* The message catalogue: fixed texts in ISO 8859-1, keyed by number. */
-#include "analysis.h"
+#include "base.h"
 
 #include <cstring>
 

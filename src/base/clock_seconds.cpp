@@ -1,6 +1,6 @@
 /* Processor clock in seconds: the tick count times 0.001 where the clock
  * ticks 1000 times a second, otherwise the tick count divided by its rate. */
-#include "analysis.h"
+#include "base.h"
 
 #include <ctime>
 

@@ -1,7 +1,7 @@
 /* The progress report: the lines of the five report steps, composed in
  * msgbuf from catalogue texts and run_stats and written through one output
  * function. */
-#include "analysis.h"
+#include "base.h"
 
 #include <cstdio>
 #include <cstring>

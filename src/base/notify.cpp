@@ -1,5 +1,5 @@
 /* The diagnostic hook. It has no effect; tests may observe the calls. */
-#include "analysis.h"
+#include "base.h"
 
 static notify_event_observer event_observer = nullptr;
 static notify_text_observer text_observer = nullptr;

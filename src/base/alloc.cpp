@@ -1,6 +1,6 @@
 /* Zero-filled allocation through calloc/free, with a failure seam for tests
  * and a count of live blocks. */
-#include "analysis.h"
+#include "base.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/analysis.h"
+#include "base/base.h"
 #include "support/capture.h"
 
 namespace {
