@@ -23,6 +23,24 @@ int64_t alloc_live_count(void);
 
 /* ---- diagnostic hook (notify.cpp) -------------------------------------- */
 
+/* Event codes of the hook and the catalogue numbers of the error events. */
+enum notify_code {
+    notify_assembly_start = 0, /* K cleared, before the first element */
+    notify_start = 1,          /* factorisation or substitution begins */
+    notify_pair_added = 10,    /* a: node at position i, b: node at position j */
+    notify_factor_row = 50,    /* a: row counter of the band Cholesky */
+    notify_forward_row = 60,   /* a: row counter of the forward substitution */
+    notify_back_row = 70,      /* a: row counter of the back substitution */
+    notify_error = 400,        /* a: one of the error_* numbers below */
+    notify_end = 1000          /* assembly, factorisation or substitution ends */
+};
+enum error_number {
+    error_no_km = 401,          /* K or M cannot be obtained */
+    error_assembly = 402,       /* the assembly failed */
+    error_solver = 403,         /* the eigen solver failed */
+    error_element_buffers = 410 /* the element work buffers cannot be obtained */
+};
+
 /* Event form: code and two integers. Has no effect in this system. */
 void notify(int32_t code, int32_t a, int32_t b = 0);
 /* Text form: title and text. Has no effect in this system. */
