@@ -27,52 +27,52 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
     int32_t hbw = half_bandwidth(km, eltype, nelem, nenode, ndof, nnode, &n);
     run_stats.n = n;
     run_stats.hbw = hbw;
-    report_step(12);
+    report_step(report_sizes);
 
     int64_t band_size = static_cast<int64_t>(n) * hbw;
     double *K = static_cast<double *>(zero_alloc(band_size, sizeof(double)));
     if (K == nullptr) {
-        notify(400, 401);
+        notify(notify_error, error_no_km);
         return 0;
     }
     double *M = static_cast<double *>(zero_alloc(band_size, sizeof(double)));
     if (M == nullptr) {
         zero_free(K);
-        notify(400, 401);
+        notify(notify_error, error_no_km);
         return 0;
     }
     for (int64_t i = 0; i < n; i++)
         M[i * hbw] = mk[i];
-    report_step(22);
+    report_step(report_assembly_begins);
 
     run_stats.phase_start = clock_seconds();
     if (assemble_km(K, M, n, hbw, nelem, nnode, ncoor, ndof, nenode, nepar, xy, km, eltype,
                     ep) == 0) {
-        notify(400, 402);
+        notify(notify_error, error_assembly);
         zero_free(K);
         zero_free(M);
         return 0;
     }
     run_stats.assembly_seconds = clock_seconds() - run_stats.phase_start;
-    report_step(32);
+    report_step(report_assembly_done);
 
     add_springs(K, hbw, sc, nnode, ndof);
     int32_t nred = apply_supports(K, M, hbw, support_codes, nnode, ndof);
-    report_step(42);
+    report_step(report_solution_begins);
 
     run_stats.phase_start = clock_seconds();
     int32_t iteration = max_iterations;
     int32_t nconv = 0;
     if (inverse_iteration(K, M, nred, hbw, hbw, neig, &iteration, eigen_tolerance, &nconv,
                           lambda, modes) != 1) {
-        notify(400, 403);
+        notify(notify_error, error_solver);
         zero_free(K);
         zero_free(M);
         return 0;
     }
     run_stats.iterations = iteration;
     run_stats.solve_seconds = clock_seconds() - run_stats.phase_start;
-    report_step(52);
+    report_step(report_solution_done);
 
     expand_modes(modes, hbw, support_codes, nnode, ndof, nred, nconv);
     zero_free(K);

@@ -71,7 +71,15 @@ extern run_statistics run_stats;
 /* Copies catalogue text `number` with its terminating zero into buffer (at
  * least 58 characters) and returns buffer; an unknown number leaves it. */
 char *message_text(char *buffer, int32_t number);
-/* Prints the lines of report step 12, 22, 32, 42 or 52; others print nothing. */
+/* The report steps, in the order the driver calls them. */
+enum report_step_number {
+    report_sizes = 12,           /* order n and half bandwidth */
+    report_assembly_begins = 22, /* before the assembly */
+    report_assembly_done = 32,   /* the assembly's duration */
+    report_solution_begins = 42, /* before the eigen solution */
+    report_solution_done = 52    /* the solution's duration and pass count */
+};
+/* Prints the lines of one report step; other numbers print nothing. */
 void report_step(int32_t step);
 
 /* The one output function of the report: standard output unless replaced
