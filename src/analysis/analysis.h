@@ -18,11 +18,12 @@ constexpr double eigen_tolerance = 1e-8;
  *   support_codes, mk, sc   support code per node, nodal masses, springs
  *   lambda                  out: room for neig eigenvalues
  *   modes                   out: room for nnode·ndof·neig values; on success
- *                           the block of n rows with stride nconv */
+ *                           the block of n rows with stride nconv
+ *   threads                 threads of the eigen solver (0: automatic) */
 int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode,
                        int32_t nepar, int32_t nelem, int32_t nnode, const double *xy,
                        const int32_t *km, const int32_t *eltype, const double *ep,
                        const int32_t *support_codes, const double *mk, const double *sc,
-                       double *lambda, double *modes);
+                       double *lambda, double *modes, int32_t threads = 0);
 
 #endif

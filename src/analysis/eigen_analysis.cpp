@@ -8,6 +8,7 @@
  *   support_codes, mk, sc support code per node, nodal masses, springs
  *   lambda                out: neig doubles, the eigenvalues
  *   modes                 out: nnode·ndof·neig doubles, the mode block
+ *   threads               threads of the eigen solver (0: automatic)
  * Returns nconv, or 0 when a phase failed (K and M are released on every way
  * out; the report stops after the last step that ran). */
 #include "analysis.h"
@@ -21,7 +22,7 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
                        int32_t nepar, int32_t nelem, int32_t nnode, const double *xy,
                        const int32_t *km, const int32_t *eltype, const double *ep,
                        const int32_t *support_codes, const double *mk, const double *sc,
-                       double *lambda, double *modes)
+                       double *lambda, double *modes, int32_t threads)
 {
     int32_t n = 0;
     int32_t hbw = half_bandwidth(km, eltype, nelem, nenode, ndof, nnode, &n);
@@ -64,7 +65,7 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
     int32_t iteration = max_iterations;
     int32_t nconv = 0;
     if (inverse_iteration(K, M, nred, hbw, hbw, neig, &iteration, eigen_tolerance, &nconv,
-                          lambda, modes) != 1) {
+                          lambda, modes, threads) != 1) {
         notify(notify_error, error_solver);
         zero_free(K);
         zero_free(M);

@@ -5,25 +5,76 @@
  *   hbw    half bandwidth, at least 1
  *   ratio  a pivot below ratio times the smallest pivot of rows 1 … i − 1
  *          refuses the matrix (checked from row 2 on)
+ *   team   threads for the entries of a wide row (NULL: serial)
  * Returns 1 when the factor is complete, 0 when the matrix is refused: a pivot
  * not above zero (NaN included) on any row, or one that collapsed relative to
- * the earlier ones. Positions beyond the last column are never read. */
+ * the earlier ones. Positions beyond the last column are never read.
+ *
+ * Entry (i, j) right of the diagonal is t = a(i, j) − u(k, i)·u(k, j) for k
+ * ascending over the rows above that reach column j, then t·(1 / u(i, i)).
+ * The entries of one row are independent, so the loops run k outside and j
+ * inside: row k of U and row i are both contiguous in j. Each entry keeps its
+ * own order of k. */
 #include "eigen.h"
 
 #include <cmath>
 
 #include "base/base.h"
 
-static int32_t refuse(void)
+namespace {
+
+struct row_args {
+    double *a;
+    int64_t n, w, i;
+    double h;
+};
+
+/* Entries of a row per part when a row is split across threads. */
+const int64_t entries_per_part = 64;
+/* Rows narrower than this are finished by the caller alone. */
+const int64_t threaded_width = 256;
+
+/* Entries i + 1 + first … i + 1 + stop − 1 of row i (offsets from the row's
+ * first entry right of the diagonal). */
+void update_entries(const row_args &p, int64_t first, int64_t stop)
 {
-    notify(1000, 0);
+    const int64_t w = p.w, i = p.i;
+    double *__restrict row = p.a + i * w;
+    const int64_t top = i - w + 1 > 0 ? i - w + 1 : 0;
+    for (int64_t k = top; k < i; k++) {
+        const double *__restrict above = p.a + k * w;
+        const double f = above[i - k];
+        /* Row k reaches up to column k + w − 1: offsets below k + w − 1 − i. */
+        const int64_t reach = k + w - 1 - i;
+        const int64_t end = reach < stop ? reach : stop;
+        for (int64_t e = first; e < end; e++)
+            row[1 + e] = row[1 + e] - f * above[i - k + 1 + e];
+    }
+    for (int64_t e = first; e < stop; e++)
+        row[1 + e] = row[1 + e] * p.h;
+}
+
+void update_part(void *context, int32_t part, int32_t)
+{
+    const row_args &p = *static_cast<const row_args *>(context);
+    const int64_t span = (p.n - 1 < p.i + p.w - 1 ? p.n - 1 : p.i + p.w - 1) - p.i;
+    const int64_t first = part * entries_per_part;
+    const int64_t stop = first + entries_per_part < span ? first + entries_per_part : span;
+    update_entries(p, first, stop);
+}
+
+int32_t refuse(void)
+{
+    notify(notify_end, 0);
     return 0;
 }
 
-int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio)
+} // namespace
+
+int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_team *team)
 {
     const int64_t w = hbw;
-    notify(1, 0);
+    notify(notify_start, 0);
 
     /* First row: positivity alone. */
     if (!(a[0] > 0.0))
@@ -36,9 +87,9 @@ int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio)
             if (!(a[i] > 0.0))
                 return refuse();
             a[i] = std::sqrt(a[i]);
-            notify(50, static_cast<int32_t>(i));
+            notify(notify_factor_row, static_cast<int32_t>(i));
         }
-        notify(1000, 0);
+        notify(notify_end, 0);
         return 1;
     }
 
@@ -46,7 +97,7 @@ int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio)
     int64_t last = n - 1 < w - 1 ? n - 1 : w - 1;
     for (int64_t j = 1; j <= last; j++)
         a[j] = a[j] / a[0];
-    notify(50, 1);
+    notify(notify_factor_row, 1);
 
     double smallest = 0.0; /* smallest pivot of rows 1 … i − 1 */
     for (int64_t i = 1; i < n; i++) {
@@ -70,18 +121,15 @@ int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio)
 
         double root = std::sqrt(g);
         row[0] = root;
-        double h = 1.0 / root;
-
-        int64_t end = n - 1 < i + w - 1 ? n - 1 : i + w - 1;
-        for (int64_t j = i + 1; j <= end; j++) {
-            double t = row[j - i];
-            int64_t first = j - w + 1 > 0 ? j - w + 1 : 0;
-            for (int64_t k = first; k < i; k++)
-                t = t - a[k * w + (i - k)] * a[k * w + (j - k)];
-            row[j - i] = t * h;
-        }
-        notify(50, static_cast<int32_t>(i + 1));
+        row_args p = {a, n, w, i, 1.0 / root};
+        const int64_t span = (n - 1 < i + w - 1 ? n - 1 : i + w - 1) - i;
+        if (span >= threaded_width && team != nullptr)
+            thread_team_run(team, update_part, &p,
+                            static_cast<int32_t>((span + entries_per_part - 1) / entries_per_part));
+        else
+            update_entries(p, 0, span);
+        notify(notify_factor_row, static_cast<int32_t>(i + 1));
     }
-    notify(1000, 0);
+    notify(notify_end, 0);
     return 1;
 }

@@ -8,20 +8,32 @@
 
 #include <cstdint>
 
+#include "base/thread_team.h"
+
 constexpr double pivot_ratio = 1e-8;     /* relative pivot test of band_cholesky */
 constexpr double drop_threshold = 1e-30; /* M-norm at or below which a vector is removed */
 
+/* The kernels take a team of threads as their last argument (NULL: serial).
+ * Every output value is computed whole by one thread in the same order of
+ * terms as the serial routine, so the results never depend on the team. */
+
 /* A = Uᵀ·U in place. a: n·hbw band values in, U out; ratio: relative pivot
  * test. Returns 1 on success, 0 when the matrix is refused. */
-int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio);
+int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio,
+                      thread_team *team = nullptr);
 
 /* Solves Uᵀ·U·X = B for m vectors; b is left intact, x is written. */
 void band_substitute(const double *u, const double *b, double *x, int32_t n, int32_t hbw,
-                     int32_t m);
+                     int32_t m, thread_team *team = nullptr);
 
 /* y = A·x for a block of m vectors; y distinct from x. */
 void band_block_product(const double *a, const double *x, double *y, int32_t n,
-                        int32_t hbw, int32_t m);
+                        int32_t hbw, int32_t m, thread_team *team = nullptr);
+
+/* y = A·x_j for vector j of the block x (stride m) into n doubles y; each
+ * y[i] equals band_row_sum(a, x, n, hbw, m, i, j) bit for bit. */
+void band_vector_product(const double *a, const double *x, double *y, int32_t n,
+                         int32_t hbw, int32_t m, int32_t j, thread_team *team = nullptr);
 
 /* Row i of A times vector k of the block x (stride m): the column above the
  * diagonal from the top of the band down, the diagonal, then the row to the
@@ -35,9 +47,9 @@ double m_inner_product(const double *x, const double *a, int32_t n, int32_t hbw,
 
 /* M-orthonormalises the *count vectors of X (stride *count) by classical
  * Gram–Schmidt, packs the coefficients into R and lowers *count for every
- * vector removed. */
-void m_gram_schmidt(double *X, const double *M, double *R, int32_t n, int32_t hbw_m,
-                    int32_t *count);
+ * vector removed. y: work of n doubles, distinct from X and R. */
+void m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n,
+                    int32_t hbw_m, int32_t *count, thread_team *team = nullptr);
 
 /* Scales each of the nc vectors of X (stride nc) to unit Euclidean length. */
 void normalise_columns(double *X, int32_t n, int32_t nc);
@@ -50,11 +62,18 @@ void normalise_columns(double *X, int32_t n, int32_t nc);
  *   nconv       out: eigenpairs returned
  *   lambda      out: neig estimates, the first nconv are the results
  *   modes       out: nconv vectors of unit length, stride nconv (room n·neig)
+ *   threads     threads for the kernels: 1 serial, more that many (fewer if
+ *               they cannot be started); 0 or less automatic: serial when
+ *               n·max(hbw_k, hbw_m)·neig is below serial_work, where threads
+ *               cost more than they save, otherwise one per core
+ *               (std::thread::hardware_concurrency). The results are the
+ *               same bits for every choice.
  * Returns 1 when finished, 0 when K is refused or n < 1 (then at once, with
  * nconv 0 and iteration unchanged), −1 on memory failure or when every
- * vector was removed. */
+ * vector was removed. No thread outlives the call. */
+constexpr int64_t serial_work = int64_t(1) << 20;
 int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t hbw_k,
                           int32_t hbw_m, int32_t neig, int32_t *iteration, double tolerance,
-                          int32_t *nconv, double *lambda, double *modes);
+                          int32_t *nconv, double *lambda, double *modes, int32_t threads = 0);
 
 #endif

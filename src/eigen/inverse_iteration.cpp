@@ -8,6 +8,7 @@
  *   nconv      out: eigenpairs returned (at most n), 0 when the result is not 1
  *   lambda     out: neig estimates (1 / R(j, j) of the last pass)
  *   modes      out: nconv vectors of unit length, stride nconv (room n·neig)
+ *   threads    threads for the kernels (0: automatic, see eigen.h)
  * Each pass: W = M·X, X = K⁻¹·W, M-orthonormalise X (coefficients into W).
  * Returns 1 when finished (converged or stopped by the limit), 0 when K is
  * refused or the order is below 1, −1 when memory fails or every vector is
@@ -18,15 +19,30 @@
 
 #include "base/base.h"
 
-static void release(double *copy, double *work)
+static void release(double *copy, double *work, thread_team *team)
 {
+    thread_team_stop(team);
     zero_free(work);
     zero_free(copy);
 }
 
+/* The team for a call: none (serial) for one thread or a small problem. */
+static thread_team *start_team(int32_t threads, int32_t n, int32_t hbw_k, int32_t hbw_m,
+                               int32_t neig)
+{
+    if (threads <= 0) {
+        const int64_t hbw = hbw_k > hbw_m ? hbw_k : hbw_m;
+        const int64_t work = static_cast<int64_t>(n) * hbw * (neig > 1 ? neig : 1);
+        if (work < serial_work)
+            return nullptr;
+        threads = 0;
+    }
+    return threads == 1 ? nullptr : thread_team_start(threads);
+}
+
 int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t hbw_k,
                           int32_t hbw_m, int32_t neig, int32_t *iteration, double tolerance,
-                          int32_t *nconv, double *lambda, double *modes)
+                          int32_t *nconv, double *lambda, double *modes, int32_t threads)
 {
     /* No rows (every degree of freedom supported): nothing to factorise. */
     if (n < 1) {
@@ -46,24 +62,27 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     for (int32_t j = 0; j < neig; j++)
         lambda[j] = 0.0;
 
-    if (band_cholesky(copy, n, hbw_k, pivot_ratio) != 1) {
+    thread_team *team = start_team(threads, n, hbw_k, hbw_m, neig);
+    if (band_cholesky(copy, n, hbw_k, pivot_ratio, team) != 1) {
         *nconv = 0;
-        release(copy, nullptr);
+        release(copy, nullptr, team);
         return 0;
     }
 
-    /* W holds the block M·X and later the packed coefficients R. */
+    /* W holds the block M·X and later the packed coefficients R, followed
+     * by n doubles for the row sums of Gram–Schmidt. */
     const int64_t vectors = neig > 0 ? neig : 0;
     int64_t wsize = static_cast<int64_t>(n) * vectors;
     const int64_t rsize = vectors * (vectors + 1) / 2;
     if (rsize > wsize)
         wsize = rsize;
-    double *W = static_cast<double *>(zero_alloc(wsize, sizeof(double)));
+    double *W = static_cast<double *>(zero_alloc(wsize + n, sizeof(double)));
     if (W == nullptr) {
         *nconv = 0;
-        release(copy, nullptr);
+        release(copy, nullptr, team);
         return -1;
     }
+    double *rowsums = W + wsize;
 
     /* Start block: 1, 2, 3, … in storage order. */
     for (int64_t p = 0; p < static_cast<int64_t>(n) * vectors; p++)
@@ -73,11 +92,11 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     int32_t m = neig;
     int32_t settled_run = 0;
     for (;;) {
-        band_block_product(M, modes, W, n, hbw_m, m);
-        band_substitute(copy, W, modes, n, hbw_k, m);
-        m_gram_schmidt(modes, M, W, n, hbw_m, &m);
+        band_block_product(M, modes, W, n, hbw_m, m, team);
+        band_substitute(copy, W, modes, n, hbw_k, m, team);
+        m_gram_schmidt(modes, M, W, rowsums, n, hbw_m, &m, team);
         if (m <= 0) {
-            release(copy, W);
+            release(copy, W, team);
             *nconv = 0;
             return -1;
         }
@@ -119,7 +138,7 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
                 modes[r * settled_run + k] = modes[r * m + k];
     }
     normalise_columns(modes, n, settled_run);
-    release(copy, W);
+    release(copy, W, team);
     *nconv = settled_run;
     return 1;
 }

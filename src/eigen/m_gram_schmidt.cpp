@@ -3,19 +3,67 @@
  *   M      band matrix of the inner product, n·hbw_m values, read only
  *   R      out: upper triangle of R with X_before = X_after·R, packed by
  *          columns (column j at j(j + 1)/2, diagonal at j(j + 3)/2)
+ *   y      work: n doubles for the row sums of M times one vector
  *   n      vector length; hbw_m half bandwidth of M
  *   count  in: vectors in the block; out: vectors left
+ *   team   threads (NULL: serial)
  * All coefficients of vector j are taken from the unchanged vector before any
- * is subtracted. A vector whose M-norm is not above drop_threshold (or not a
- * number) is removed: the later vectors close up to stride count − 1 and the
+ * is subtracted, so the row sums of M·x_j are formed once into y and every
+ * coefficient R(k, j) is the sum over rows ascending of y[i]·x[i, k], added
+ * to 0.0; the diagonal takes the row sums of M times the updated vector. A
+ * vector whose M-norm is not above drop_threshold (or not a number) is
+ * removed: the later vectors close up to stride count − 1 and the
  * orthonormalisation starts again from the first vector. */
 #include "eigen.h"
 
 #include <cmath>
 
+namespace {
+
+struct vector_step {
+    double *X;
+    const double *y;
+    double *column; /* R(0, j) … of the vector in hand */
+    int64_t n, m, j;
+};
+
+const int32_t coefficients_per_part = 4;
+const int64_t rows_per_part = 1024;
+
+/* R(k, j) = Σ y[i]·x[i, k] for a group of k, rows ascending. */
+void coefficients(void *context, int32_t part, int32_t)
+{
+    const vector_step &p = *static_cast<const vector_step *>(context);
+    const int64_t k0 = static_cast<int64_t>(part) * coefficients_per_part;
+    const int64_t k1 = k0 + coefficients_per_part < p.j ? k0 + coefficients_per_part : p.j;
+    double sum[coefficients_per_part] = {0.0, 0.0, 0.0, 0.0};
+    for (int64_t i = 0; i < p.n; i++) {
+        const double *xi = p.X + i * p.m;
+        for (int64_t k = k0; k < k1; k++)
+            sum[k - k0] = sum[k - k0] + p.y[i] * xi[k];
+    }
+    for (int64_t k = k0; k < k1; k++)
+        p.column[k] = sum[k - k0];
+}
+
+/* x[r, j] −= R(k, j)·x[r, k] for k ascending, for a block of rows. */
+void subtract(void *context, int32_t part, int32_t)
+{
+    const vector_step &p = *static_cast<const vector_step *>(context);
+    const int64_t first = part * rows_per_part;
+    const int64_t stop = first + rows_per_part < p.n ? first + rows_per_part : p.n;
+    for (int64_t r = first; r < stop; r++) {
+        double *xr = p.X + r * p.m;
+        double t = xr[p.j];
+        for (int64_t k = 0; k < p.j; k++)
+            t = t - p.column[k] * xr[k];
+        xr[p.j] = t;
+    }
+}
+
 /* Removes vector j of a block of m vectors; the rest closes up to stride
  * m − 1. Ascending order never overwrites a value still to be moved. */
-static void remove_vector(double *X, int32_t n, int32_t m, int32_t j)
+void remove_vector(double *X, int32_t n, int32_t m, int32_t j)
 {
     int64_t to = 0;
     for (int64_t r = 0; r < n; r++)
@@ -24,21 +72,28 @@ static void remove_vector(double *X, int32_t n, int32_t m, int32_t j)
                 X[to++] = X[r * m + k];
 }
 
-void m_gram_schmidt(double *X, const double *M, double *R, int32_t n, int32_t hbw_m,
-                    int32_t *count)
+int32_t parts_of(int64_t count, int64_t size) { return static_cast<int32_t>((count + size - 1) / size); }
+
+} // namespace
+
+void m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n, int32_t hbw_m,
+                    int32_t *count, thread_team *team)
 {
     int32_t m = *count;
     int32_t j = 0;
     while (j < m) {
         const int64_t col = static_cast<int64_t>(j) * (j + 1) / 2;
+        vector_step p = {X, y, R + col, n, m, j};
         if (j > 0) {
-            for (int32_t k = 0; k < j; k++)
-                R[col + k] = m_inner_product(X, M, n, hbw_m, m, k, j);
-            for (int32_t k = 0; k < j; k++)
-                for (int64_t r = 0; r < n; r++)
-                    X[r * m + j] = X[r * m + j] - R[col + k] * X[r * m + k];
+            band_vector_product(M, X, y, n, hbw_m, m, j, team);
+            thread_team_run(team, coefficients, &p, parts_of(j, coefficients_per_part));
+            thread_team_run(team, subtract, &p, parts_of(n, rows_per_part));
         }
-        double s = std::sqrt(m_inner_product(X, M, n, hbw_m, m, j, j));
+        band_vector_product(M, X, y, n, hbw_m, m, j, team);
+        double norm = 0.0;
+        for (int64_t i = 0; i < n; i++)
+            norm = norm + y[i] * X[i * m + j];
+        double s = std::sqrt(norm);
         R[col + j] = s;
         if (std::fabs(s) > drop_threshold) {
             double f = 1.0 / s;

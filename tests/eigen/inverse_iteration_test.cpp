@@ -323,7 +323,8 @@ TEST(MGramSchmidt, RemovesDependentVectorAndRestarts)
     const double M[3] = {1, 1, 1};
     double R[6] = {nan_value, nan_value, nan_value, nan_value, nan_value, nan_value};
     int32_t count = 3;
-    m_gram_schmidt(X, M, R, 3, 1, &count);
+    double y[3]; /* work: the row sums of M times one vector */
+    m_gram_schmidt(X, M, R, y, 3, 1, &count);
     ASSERT_EQ(count, 2);
     const double expected_x[6] = {1, 0, 0, 1, 0, 0}; /* stride 2 */
     for (int p = 0; p < 6; p++)
@@ -345,7 +346,8 @@ TEST(MGramSchmidt, CoefficientsComeFromTheUnchangedVector)
     std::memcpy(X, original, sizeof X);
     double R[6];
     int32_t count = 3;
-    m_gram_schmidt(X, M, R, 3, 1, &count);
+    double y[3]; /* work: the row sums of M times one vector */
+    m_gram_schmidt(X, M, R, y, 3, 1, &count);
     ASSERT_EQ(count, 3);
 
     /* Vectors 0 and 1 as returned, vector 2 as given. */
@@ -390,7 +392,8 @@ TEST(MGramSchmidt, DropThreshold)
         double X[1] = {c.x}, R[1];
         const double M[1] = {c.m};
         int32_t count = 1;
-        m_gram_schmidt(X, M, R, 1, 1, &count);
+        double y[1]; /* work: the row sums of M times one vector */
+        m_gram_schmidt(X, M, R, y, 1, 1, &count);
         EXPECT_EQ(count, c.count) << c.name;
         if (c.x == drop_threshold) {
             EXPECT_EQ(R[0], drop_threshold) << c.name; /* the norm lands on it exactly */
@@ -409,7 +412,8 @@ TEST(MGramSchmidt, ScalesByReciprocalAndPacksCoefficients)
     const double M[2] = {25, 4};
     double R[3];
     int32_t count = 2;
-    m_gram_schmidt(X, M, R, 2, 1, &count);
+    double y[2]; /* work: the row sums of M times one vector */
+    m_gram_schmidt(X, M, R, y, 2, 1, &count);
     ASSERT_EQ(count, 2);
     ASSERT_NE((1.0 / 35.0) * 7.0, 7.0 / 35.0);
     EXPECT_EQ(R[0], 35.0);

@@ -1,0 +1,27 @@
+/* A persistent team of worker threads for the solver's kernels. The caller
+ * splits a region of work into a fixed number of parts; the team runs them
+ * and returns when all are done. Which thread runs a part never matters: each
+ * part computes its own outputs whole, so the results do not depend on the
+ * team size or on scheduling. */
+#ifndef TORVAK_THREAD_TEAM_H
+#define TORVAK_THREAD_TEAM_H
+
+#include <cstdint>
+
+struct thread_team;
+
+/* Starts a team of `threads` workers counting the caller (threads <= 0: the
+ * cores the process may use, std::thread::hardware_concurrency). A worker that
+ * cannot be started leaves a smaller team, never a failure; NULL is a valid
+ * team of one (serial). */
+thread_team *thread_team_start(int32_t threads);
+int32_t thread_team_size(const thread_team *team); /* 1 for NULL */
+/* Runs work(context, part, parts) for part = 0 … parts−1 across the team and
+ * returns when all are done; parts is chosen by the caller (a fixed
+ * partition), never by the team size. */
+void thread_team_run(thread_team *team, void (*work)(void *context, int32_t part, int32_t parts),
+                     void *context, int32_t parts);
+/* Joins and releases the team; NULL is ignored. */
+void thread_team_stop(thread_team *team);
+
+#endif
