@@ -5,7 +5,10 @@
  *   hbw    half bandwidth, at least 1
  *   ratio  a pivot below ratio times the smallest pivot of rows 1 … i − 1
  *          refuses the matrix (checked from row 2 on)
- *   team   threads for the entries of a wide row (NULL: serial)
+ *   team   accepted like every kernel's, but the rows are factorised by the
+ *          caller alone: split across threads, each row's update moves the
+ *          band between the threads' caches on every row, which measured
+ *          slower than one thread
  * Returns 1 when the factor is complete, 0 when the matrix is refused: a pivot
  * not above zero (NaN included) on any row, or one that collapsed relative to
  * the earlier ones. Positions beyond the last column are never read.
@@ -23,44 +26,22 @@
 
 namespace {
 
-struct row_args {
-    double *a;
-    int64_t n, w, i;
-    double h;
-};
-
-/* Entries of a row per part when a row is split across threads. */
-const int64_t entries_per_part = 64;
-/* Rows narrower than this are finished by the caller alone. */
-const int64_t threaded_width = 256;
-
-/* Entries i + 1 + first … i + 1 + stop − 1 of row i (offsets from the row's
- * first entry right of the diagonal). */
-void update_entries(const row_args &p, int64_t first, int64_t stop)
+/* Entries i + 1 … i + span of row i, with h = 1 / u(i, i). */
+void update_row(double *a, int64_t w, int64_t i, int64_t span, double h)
 {
-    const int64_t w = p.w, i = p.i;
-    double *__restrict row = p.a + i * w;
+    double *__restrict row = a + i * w;
     const int64_t top = i - w + 1 > 0 ? i - w + 1 : 0;
     for (int64_t k = top; k < i; k++) {
-        const double *__restrict above = p.a + k * w;
+        const double *__restrict above = a + k * w;
         const double f = above[i - k];
         /* Row k reaches up to column k + w − 1: offsets below k + w − 1 − i. */
         const int64_t reach = k + w - 1 - i;
-        const int64_t end = reach < stop ? reach : stop;
-        for (int64_t e = first; e < end; e++)
+        const int64_t end = reach < span ? reach : span;
+        for (int64_t e = 0; e < end; e++)
             row[1 + e] = row[1 + e] - f * above[i - k + 1 + e];
     }
-    for (int64_t e = first; e < stop; e++)
-        row[1 + e] = row[1 + e] * p.h;
-}
-
-void update_part(void *context, int32_t part, int32_t)
-{
-    const row_args &p = *static_cast<const row_args *>(context);
-    const int64_t span = (p.n - 1 < p.i + p.w - 1 ? p.n - 1 : p.i + p.w - 1) - p.i;
-    const int64_t first = part * entries_per_part;
-    const int64_t stop = first + entries_per_part < span ? first + entries_per_part : span;
-    update_entries(p, first, stop);
+    for (int64_t e = 0; e < span; e++)
+        row[1 + e] = row[1 + e] * h;
 }
 
 int32_t refuse(void)
@@ -71,7 +52,7 @@ int32_t refuse(void)
 
 } // namespace
 
-int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_team *team)
+int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_team *)
 {
     const int64_t w = hbw;
     notify(notify_start, 0);
@@ -121,13 +102,8 @@ int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_te
 
         double root = std::sqrt(g);
         row[0] = root;
-        row_args p = {a, n, w, i, 1.0 / root};
         const int64_t span = (n - 1 < i + w - 1 ? n - 1 : i + w - 1) - i;
-        if (span >= threaded_width && team != nullptr)
-            thread_team_run(team, update_part, &p,
-                            static_cast<int32_t>((span + entries_per_part - 1) / entries_per_part));
-        else
-            update_entries(p, 0, span);
+        update_row(a, w, i, span, 1.0 / root);
         notify(notify_factor_row, static_cast<int32_t>(i + 1));
     }
     notify(notify_end, 0);
