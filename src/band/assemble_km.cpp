@@ -22,6 +22,31 @@
 #include "base/base.h"
 #include "elements/elements.h"
 
+/* Adds one block of an element pair into K (and M when add_mass).
+ *   ke, me      element matrices; the entry for DOFs (u, v) is at
+ *               at0 + u·step_u + v·step_v
+ *   g_lo, g_hi  first global DOF of the lower- and of the higher-numbered
+ *               node; u runs over the DOFs of the first, v of the second
+ *   count       DOFs per node of the element
+ *   same_node   1 when both are one node: only v >= u is added
+ * u is the outer loop and v the inner one, so the additions happen in that
+ * order. */
+static void add_block(double *K, double *M, bool add_mass, const double *ke,
+                      const double *me, int32_t hbw, int32_t g_lo, int32_t g_hi,
+                      int64_t at0, int64_t step_u, int64_t step_v, int32_t count,
+                      bool same_node)
+{
+    for (int32_t u = 0; u < count; u++) {
+        for (int32_t v = same_node ? u : 0; v < count; v++) {
+            int64_t pos = band_index(g_lo + u, g_hi + v, hbw);
+            int64_t at = at0 + u * step_u + v * step_v;
+            K[pos] += ke[at];
+            if (add_mass)
+                M[pos] += me[at];
+        }
+    }
+}
+
 int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
                     int32_t nnode, int32_t ncoor, int32_t ndof, int32_t nenode,
                     int32_t nepar, const double *xy, const int32_t *km,
@@ -32,18 +57,18 @@ int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
     int64_t work = nd_max * nd_max;
     double *ke = static_cast<double *>(zero_alloc(work, sizeof(double)));
     if (ke == nullptr) {
-        notify(400, 410);
+        notify(notify_error, error_element_buffers);
         return 0;
     }
     double *me = static_cast<double *>(zero_alloc(work, sizeof(double)));
     if (me == nullptr) {
         zero_free(ke);
-        notify(400, 410);
+        notify(notify_error, error_element_buffers);
         return 0;
     }
 
     zero_doubles(K, static_cast<int64_t>(n) * hbw);
-    notify(0, 0);
+    notify(notify_assembly_start, 0);
     for (int32_t e = 1; e <= nelem; e++) {
         zero_doubles(ke, work);
         zero_doubles(me, work);
@@ -64,43 +89,23 @@ int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
                 int32_t gB = (B - 1) * ndof;
                 int64_t rA = static_cast<int64_t>(i) * elem_ndof;
                 int64_t rB = static_cast<int64_t>(j) * elem_ndof;
-                if (A == B) {
-                    for (int32_t p = 0; p < elem_ndof; p++) {
-                        for (int32_t q = p; q < elem_ndof; q++) {
-                            int64_t pos = band_index(gA + p, gB + q, hbw);
-                            int64_t at = (rA + p) * nd + rA + q;
-                            K[pos] += ke[at];
-                            if (add_mass)
-                                M[pos] += me[at];
-                        }
-                    }
-                } else if (A < B) {
-                    for (int32_t p = 0; p < elem_ndof; p++) {
-                        for (int32_t q = 0; q < elem_ndof; q++) {
-                            int64_t pos = band_index(gA + p, gB + q, hbw);
-                            int64_t at = (rA + p) * nd + rB + q;
-                            K[pos] += ke[at];
-                            if (add_mass)
-                                M[pos] += me[at];
-                        }
-                    }
-                } else {
-                    /* p runs over the DOFs of node B, q over those of node A */
-                    for (int32_t p = 0; p < elem_ndof; p++) {
-                        for (int32_t q = 0; q < elem_ndof; q++) {
-                            int64_t pos = band_index(gB + p, gA + q, hbw);
-                            int64_t at = (rA + q) * nd + rB + p;
-                            K[pos] += ke[at];
-                            if (add_mass)
-                                M[pos] += me[at];
-                        }
-                    }
-                }
-                notify(10, A, B);
+                /* The entry for DOF p of A and DOF q of B is always read from
+                 * row rA + p, column rB + q (on or above the element diagonal);
+                 * the loops run over the lower-numbered node's DOFs first. */
+                if (A == B)
+                    add_block(K, M, add_mass, ke, me, hbw, gA, gB, rA * nd + rA, nd, 1,
+                              elem_ndof, true);
+                else if (A < B)
+                    add_block(K, M, add_mass, ke, me, hbw, gA, gB, rA * nd + rB, nd, 1,
+                              elem_ndof, false);
+                else
+                    add_block(K, M, add_mass, ke, me, hbw, gB, gA, rA * nd + rB, 1, nd,
+                              elem_ndof, false);
+                notify(notify_pair_added, A, B);
             }
         }
     }
-    notify(1000, 0);
+    notify(notify_end, 0);
     zero_free(ke);
     zero_free(me);
     return 1;
