@@ -68,6 +68,19 @@ struct run_statistics {
 };
 extern run_statistics run_stats;
 
+/* Catalogue numbers of the texts. The error texts carry the error_* numbers
+ * above; an error event names text_sorry first (it equals notify_error). */
+enum text_number {
+    text_sorry = 400,          /* "Sorry!" */
+    text_order = 421,          /* label of the order n */
+    text_half_bandwidth = 422, /* label of the half bandwidth hbw */
+    text_seconds = 424,        /* unit after a duration */
+    text_problem = 430,        /* heading of the report */
+    text_assembly = 431,       /* the assembly of K and M */
+    text_solution = 432,       /* the eigen solution */
+    text_passes = 433,         /* label of the pass count */
+    text_iterations = 434      /* unit after the pass count */
+};
 /* Copies catalogue text `number` with its terminating zero into buffer (at
  * least 58 characters) and returns buffer; an unknown number leaves it. */
 char *message_text(char *buffer, int32_t number);

@@ -10,19 +10,19 @@ struct catalogue_entry {
 };
 
 const catalogue_entry catalogue[] = {
-    {400, "Sorry!"},
-    {401, "Kein Speicherplatz f\xfcr Systemsteifigkeitsbeziehung"},
-    {402, "Fehler beim Aufbau der Systemsteifigkeitsbeziehung"},
-    {403, "Systemsteifigkeitsmatrix ist nicht positiv definit"},
-    {410, "Kein Speicherplatz f\xfcr Elementsteifigkeitsbeziehung"},
-    {421, "Zeilen/Spalten-Anzahl    n ="},
-    {422, "Halbe Bandweite:       hbw ="},
-    {424, "Sekunden"},
-    {430, "Matrizen des Allgemeinen symmetrischen Eigenwertptoblems:"},
-    {431, "Aufbau der Matrizen K und M"},
-    {432, "Loesen des Matrizeneigenwertproblems   "},
-    {433, "Anzahl der Gram-Schmidt-Iterationen:   "},
-    {434, "Iterationen"},
+    {text_sorry, "Sorry!"},
+    {error_no_km, "Kein Speicherplatz f\xfcr Systemsteifigkeitsbeziehung"},
+    {error_assembly, "Fehler beim Aufbau der Systemsteifigkeitsbeziehung"},
+    {error_solver, "Systemsteifigkeitsmatrix ist nicht positiv definit"},
+    {error_element_buffers, "Kein Speicherplatz f\xfcr Elementsteifigkeitsbeziehung"},
+    {text_order, "Zeilen/Spalten-Anzahl    n ="},
+    {text_half_bandwidth, "Halbe Bandweite:       hbw ="},
+    {text_seconds, "Sekunden"},
+    {text_problem, "Matrizen des Allgemeinen symmetrischen Eigenwertptoblems:"},
+    {text_assembly, "Aufbau der Matrizen K und M"},
+    {text_solution, "Loesen des Matrizeneigenwertproblems   "},
+    {text_passes, "Anzahl der Gram-Schmidt-Iterationen:   "},
+    {text_iterations, "Iterationen"},
 };
 } // namespace
 

@@ -3,6 +3,7 @@
  * function. */
 #include "base.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -17,70 +18,73 @@ void set_report_writer(report_writer w) { writer = w != nullptr ? w : write_stdo
 
 void report_write(const char *text) { writer(text); }
 
-/* Appends a formatted value to the text already in msgbuf. */
-static void append_long(const char *format, long value)
+/* Appends printf-formatted values to the text already in msgbuf. */
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+static void append(const char *format, ...)
 {
     size_t used = std::strlen(msgbuf);
-    std::snprintf(msgbuf + used, sizeof msgbuf - used, format, value);
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(msgbuf + used, sizeof msgbuf - used, format, values);
+    va_end(values);
 }
 
-static void append_double(const char *format, double value)
-{
-    size_t used = std::strlen(msgbuf);
-    std::snprintf(msgbuf + used, sizeof msgbuf - used, format, value);
-}
-
-static void append_int(const char *format, int value)
-{
-    size_t used = std::strlen(msgbuf);
-    std::snprintf(msgbuf + used, sizeof msgbuf - used, format, value);
-}
-
+/* Appends catalogue text `number` to the text already in msgbuf. */
 static void append_text(int32_t number)
 {
     size_t used = std::strlen(msgbuf);
     message_text(msgbuf + used, number);
 }
 
+/* The line that announces a phase: its text, then " ...". */
+static void phase_begins(int32_t text)
+{
+    message_text(msgbuf, text);
+    std::strcat(msgbuf, " ...\n");
+    report_write(msgbuf);
+}
+
+/* The line of a finished phase without its line end: its text, then the
+ * duration in seconds. */
+static void phase_done(int32_t text, double seconds)
+{
+    message_text(msgbuf, text);
+    append(":%8.1f ", seconds);
+    append_text(text_seconds);
+    report_write(msgbuf);
+}
+
 void report_step(int32_t step)
 {
     switch (step) {
-    case 12:
-        report_write(message_text(msgbuf, 430));
+    case report_sizes:
+        report_write(message_text(msgbuf, text_problem));
         report_write("\n");
-        message_text(msgbuf, 421);
-        append_long("%6ld\n", static_cast<long>(run_stats.n));
+        message_text(msgbuf, text_order);
+        append("%6ld\n", static_cast<long>(run_stats.n));
         report_write(msgbuf);
-        message_text(msgbuf, 422);
-        append_long("%6ld\n\n", static_cast<long>(run_stats.hbw));
-        report_write(msgbuf);
-        break;
-    case 22:
-        message_text(msgbuf, 431);
-        std::strcat(msgbuf, " ...\n");
+        message_text(msgbuf, text_half_bandwidth);
+        append("%6ld\n\n", static_cast<long>(run_stats.hbw));
         report_write(msgbuf);
         break;
-    case 32:
-        message_text(msgbuf, 431);
-        append_double(":%8.1f ", run_stats.assembly_seconds);
-        append_text(424);
-        report_write(msgbuf);
+    case report_assembly_begins:
+        phase_begins(text_assembly);
+        break;
+    case report_assembly_done:
+        phase_done(text_assembly, run_stats.assembly_seconds);
         report_write("\n\n");
         break;
-    case 42:
-        message_text(msgbuf, 432);
-        std::strcat(msgbuf, " ...\n");
-        report_write(msgbuf);
+    case report_solution_begins:
+        phase_begins(text_solution);
         break;
-    case 52:
-        message_text(msgbuf, 432);
-        append_double(":%8.1f ", run_stats.solve_seconds);
-        append_text(424);
-        report_write(msgbuf);
+    case report_solution_done:
+        phase_done(text_solution, run_stats.solve_seconds);
         report_write("\n");
-        message_text(msgbuf, 433);
-        append_int(":%6d ", run_stats.iterations);
-        append_text(434);
+        message_text(msgbuf, text_passes);
+        append(":%6d ", static_cast<int>(run_stats.iterations));
+        append_text(text_iterations);
         report_write(msgbuf);
         report_write("\n\n");
         break;
