@@ -19,19 +19,29 @@ foreach(flag IN LISTS OCT_INCFLAGS)
   endif()
 endforeach()
 
-add_library(torvak_s_mex MODULE ${SRC}/mex/mex_entry.cpp)
-target_include_directories(torvak_s_mex SYSTEM PRIVATE ${OCT_INCLUDE_DIRS})
-target_compile_definitions(torvak_s_mex PRIVATE MEX_DEBUG)
-target_link_libraries(torvak_s_mex PRIVATE torvak_gateway)
-# Linking against Octave's libraries lets --no-undefined prove that every
-# symbol of the core is present in the module.
-# The version script keeps every symbol but mexFunction local to the module.
-target_link_options(torvak_s_mex PRIVATE ${OCT_DL_LDFLAGS} -L${OCT_LIBDIR} -Wl,--no-undefined
-                    -Wl,--version-script=${SRC}/mex/exports.map)
-set_property(TARGET torvak_s_mex APPEND PROPERTY LINK_DEPENDS ${SRC}/mex/exports.map)
-target_link_libraries(torvak_s_mex PRIVATE ${OCT_LIBS})
-set_target_properties(torvak_s_mex PROPERTIES PREFIX "" SUFFIX ".mex" OUTPUT_NAME torvak_s
-                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# One module built from the MEX entry: target, module name, output folder and
+# extra compile definitions.
+function(torvak_octave_module target name folder)
+  add_library(${target} MODULE ${SRC}/mex/mex_entry.cpp)
+  target_include_directories(${target} SYSTEM PRIVATE ${OCT_INCLUDE_DIRS})
+  target_compile_definitions(${target} PRIVATE MEX_DEBUG ${ARGN})
+  target_link_libraries(${target} PRIVATE torvak_gateway)
+  # Linking against Octave's libraries lets --no-undefined prove that every
+  # symbol of the core is present in the module.
+  # The version script keeps every symbol but mexFunction local to the module.
+  target_link_options(${target} PRIVATE ${OCT_DL_LDFLAGS} -L${OCT_LIBDIR} -Wl,--no-undefined
+                      -Wl,--version-script=${SRC}/mex/exports.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${SRC}/mex/exports.map)
+  target_link_libraries(${target} PRIVATE ${OCT_LIBS})
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".mex" OUTPUT_NAME ${name}
+                        LIBRARY_OUTPUT_DIRECTORY ${folder})
+endfunction()
+
+torvak_octave_module(torvak_s_mex torvak_s ${CMAKE_BINARY_DIR})
+# For the tests only, in a folder of its own so that it never sits beside the
+# real module: raises a host error at a chosen point of the call.
+torvak_octave_module(torvak_s_throwing_mex torvak_s_throwing ${CMAKE_BINARY_DIR}/test_modules
+                     TORVAK_TEST_THROW_AT)
 
 set(OCTAVE_RUN ${OCTAVE_CLI} --no-gui --norc --no-history --path ${CMAKE_BINARY_DIR}
 )
@@ -53,3 +63,8 @@ endforeach()
 
 # The help text of torvak_s lives in torvak_s.m beside the module.
 configure_file(${SRC}/mex/torvak_s.m ${CMAKE_BINARY_DIR}/torvak_s.m COPYONLY)
+
+# The module defines mexFunction and nothing else.
+add_test(NAME module.exports_only_mexfunction
+         COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:torvak_s_mex>
+                 -P ${CMAKE_SOURCE_DIR}/tests/mex/exports_check.cmake)

@@ -18,6 +18,37 @@ namespace {
 
 char error_text[error_text_size];
 
+#ifdef TORVAK_TEST_THROW_AT
+/* Test-only build (the module torvak_s_throwing, never shipped): the k-th
+ * host call after the model store is filled raises a host error, k taken
+ * from the global Octave variable torvak_s_throw_at (absent or 0: none); the
+ * passes are: store filled, lambda buffer, mode buffer, outputs 1, 2, 3.
+ * Every call ends by publishing the module's live blocks (alloc_live_count)
+ * in the global torvak_s_live_blocks. */
+int passes_to_throw = 0;
+
+void seam_begin()
+{
+    const mxArray *k = mexGetVariablePtr("global", "torvak_s_throw_at");
+    passes_to_throw = k != nullptr && !mxIsEmpty(k) ? static_cast<int>(mxGetScalar(k)) : 0;
+}
+
+void seam_pass()
+{
+    if (passes_to_throw > 0 && --passes_to_throw == 0)
+        mexErrMsgIdAndTxt("torvak_s:test_throw", "host error raised by the test seam");
+}
+
+void seam_end()
+{
+    mexPutVariable("global", "torvak_s_live_blocks",
+                   mxCreateDoubleScalar(static_cast<double>(alloc_live_count())));
+}
+#define TEST_SEAM(step) seam_##step()
+#else
+#define TEST_SEAM(step) ((void)0)
+#endif
+
 void write_to_command_window(const char *text) { mexPrintf("%s", text); }
 
 /* The inputs as the core sees them, and the converted copies of those that
@@ -116,6 +147,7 @@ arg_matrix make_arg(const mxArray *a, converted_inputs &conv)
 /* Output side: MATLAB matrices and mxCalloc'd buffers. */
 double *create_output(void *context, int32_t slot, int64_t rows, int64_t cols)
 {
+    TEST_SEAM(pass);
     mxArray **plhs = static_cast<mxArray **>(context);
     plhs[slot] = mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols),
                                       mxREAL);
@@ -124,6 +156,7 @@ double *create_output(void *context, int32_t slot, int64_t rows, int64_t cols)
 
 double *alloc_buffer(void *, int64_t count)
 {
+    TEST_SEAM(pass);
     return static_cast<double *>(mxCalloc(count == 0 ? 1 : static_cast<size_t>(count),
                                           sizeof(double)));
 }
@@ -149,6 +182,7 @@ int run_call(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     conv.release(); /* the model store now holds its own copies */
     if (ok == 0)
         return 0;
+    TEST_SEAM(pass);
     result_output out = {plhs, create_output, alloc_buffer, free_buffer};
     set_report_writer(write_to_command_window);
     ok = build_results(nlhs, neig, &out, error_text);
@@ -166,6 +200,7 @@ __attribute__((visibility("default")))
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     int ok = 0;
+    TEST_SEAM(begin);
     try {
         ok = run_call(nlhs, plhs, nrhs, prhs);
     } catch (...) {
@@ -176,6 +211,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
         std::snprintf(error_text, sizeof error_text, "%s", text_no_memory);
         ok = 0;
     }
+    TEST_SEAM(end);
     if (ok == 0)
         mexErrMsgTxt(error_text);
 }
