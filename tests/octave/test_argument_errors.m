@@ -116,5 +116,5 @@ assert(isequal([n w], [n2 w2]));
 % Other numeric classes, logical and sparse inputs are read as their values.
 [n3, w3] = torvak_s(int32(1), xy, int8(km), single(ep), logical(kr), sparse(mk));
 assert(n3, 1);
-assert(w3, w, 1e-6);   % ep in single precision is exact here: 8
+assert(isequal(w3, w));   % 8 is exact in single precision: the same bits
 printf('argument errors: all messages produced\n');
