@@ -135,13 +135,13 @@ void expect_3_to_1_placed(test_model m, bool has_mass)
 
 } // namespace
 
-TEST(assemble_km, places_the_upper_triangle_by_node_numbers)
+TEST(AssembleKm, PlacesTheUpperTriangleByNodeNumbers)
 {
     expect_3_to_1_placed(truss_3_to_1(2), false);
     expect_3_to_1_placed(beam_3_to_1(), true);
 }
 
-TEST(assemble_km, entries_below_the_element_diagonal_are_never_read)
+TEST(AssembleKm, EntriesBelowTheElementDiagonalAreNeverRead)
 {
     /* The triangles write only the upper triangle of ke and leave the rest 0,
      * so a read below the diagonal adds 0 where the mirrored value belongs.
@@ -188,13 +188,13 @@ TEST(assemble_km, entries_below_the_element_diagonal_are_never_read)
     }
 }
 
-TEST(assemble_km, element_with_fewer_dofs_fills_the_first_dofs_of_each_node)
+TEST(AssembleKm, ElementWithFewerDofsFillsTheFirstDofsOfEachNode)
 {
     /* DOFs 6, 7 and 0, 1 receive the bar; DOFs 2 and 8 nothing. */
     expect_3_to_1_placed(truss_3_to_1(3), false);
 }
 
-TEST(assemble_km, no_elements_clears_k_and_keeps_m)
+TEST(AssembleKm, NoElementsClearsKAndKeepsM)
 {
     test_model m{2, 2, 2, 1, 3, {0, 0, 1, 0, 2, 0}, {}, {}, {}};
     band_matrix K = filled_band(m, 1.0);
@@ -208,7 +208,7 @@ TEST(assemble_km, no_elements_clears_k_and_keeps_m)
     EXPECT_EQ(events.list(), expected);
 }
 
-TEST(assemble_km, contributions_to_a_shared_node_add_in_element_order)
+TEST(AssembleKm, ContributionsToASharedNodeAddInElementOrder)
 {
     /* Three bars along x meet at node 1 with axial stiffnesses whose sum
      * depends on the order: (1e17 + 1) − 1e17 is 0, (1e17 − 1e17) + 1 is 1. */
@@ -230,7 +230,7 @@ TEST(assemble_km, contributions_to_a_shared_node_add_in_element_order)
     expect_band_outside_clean(K, "K");
 }
 
-TEST(assemble_km, element_that_is_not_computed_adds_nothing)
+TEST(AssembleKm, ElementThatIsNotComputedAddsNothing)
 {
     /* Element 2 joins two nodes at the same place. */
     test_model both{2, 2, 2, 1, 3, {0, 0, 3, 4, 3, 4}, {1, 2, 2, 3}, {7.0, 7.0}, {}};
@@ -256,7 +256,7 @@ TEST(assemble_km, element_that_is_not_computed_adds_nothing)
     EXPECT_EQ(std::vector<notify_event>(events.list().end() - 4, events.list().end()), tail);
 }
 
-TEST(assemble_km, without_work_buffers_returns_0_and_touches_nothing)
+TEST(AssembleKm, WithoutWorkBuffersReturns0AndTouchesNothing)
 {
     for (int fail : {1, 2}) {
         test_model m = truss_3_to_1(2);
@@ -291,7 +291,7 @@ band_matrix nodal_masses(test_model &m)
 
 } // namespace
 
-TEST(assemble_km, load_vectors_stay_out_of_m)
+TEST(AssembleKm, LoadVectorsStayOutOfM)
 {
     struct load_case {
         const char *name;
@@ -328,7 +328,7 @@ TEST(assemble_km, load_vectors_stay_out_of_m)
     }
 }
 
-TEST(assemble_km, source_vector_of_the_scalar_triangle_stays_out_of_m)
+TEST(AssembleKm, SourceVectorOfTheScalarTriangleStaysOutOfM)
 {
     test_model m{2, 1, 6, 0, 6, {0, 0, 1, 0, 0, 1, 0.5, 0, 0.5, 0.5, 0, 0.5},
                  {1, 2, 3, 4, 5, 6}, {}, {}};
@@ -345,7 +345,7 @@ TEST(assemble_km, source_vector_of_the_scalar_triangle_stays_out_of_m)
     EXPECT_EQ(K.at(0, 0), ke[0]);
 }
 
-TEST(assemble_km, mass_matrices_add_onto_the_nodal_masses)
+TEST(AssembleKm, MassMatricesAddOntoTheNodalMasses)
 {
     /* One element from node 1 to node 2: element and global DOF numbers
      * coincide, so entry (i, j), i <= j, of M is the nodal mass on the
@@ -369,6 +369,62 @@ TEST(assemble_km, mass_matrices_add_onto_the_nodal_masses)
                     << "ndof " << m.ndof << " entry " << i << "," << j;
                 EXPECT_EQ(K.at(i, j), ke[static_cast<size_t>(i) * m.n() + j]);
             }
+        expect_band_outside_clean(M, "M");
+    }
+}
+
+TEST(AssembleKm, EveryTypeAddsOnlyAMassMatrixIntoM)
+{
+    /* One element of each type on the nodes 1 … nenode in order, so element
+     * and global DOF numbers coincide: K is ke's upper triangle, and M the
+     * nodal masses plus me's upper triangle where me is a mass matrix. The
+     * load and source vectors of the other types are not masses. */
+    enum me_kind { no_me, mass_me, load_me };
+    struct type_case {
+        int32_t code;
+        me_kind kind;
+        test_model m;
+    };
+    const std::vector<double> quad8_xy = {1, 1, 1, -1, -1, 1, -1, -1, 1, 0, -1, 0, 0, 1, 0, -1};
+    const type_case cases[] = {
+        {10, no_me, {2, 2, 2, 1, 2, {0, 0, 3, 4}, {1, 2}, {5.0}, {}}},
+        {110, no_me, {3, 3, 2, 1, 2, {0, 0, 0, 1, 2, 2}, {1, 2}, {5.0}, {}}},
+        {15, load_me, {1, 2, 2, 3, 2, {0.0, 2.5}, {1, 2}, {3.0, 4.0, -1.5}, {}}},
+        {17, load_me, {1, 2, 2, 4, 2, {0.0, 2.5}, {1, 2}, {3.0, 4.0, -1.5, 8.0}, {}}},
+        {10015, mass_me, {1, 2, 2, 2, 2, {0.0, 2.5}, {1, 2}, {3.0, 0.75}, {}}},
+        {20, load_me, {2, 3, 2, 4, 2, {0, 0, 3, 4}, {1, 2}, {3.0, 50.0, 4.0, -1.5}, {}}},
+        {10020, mass_me, {2, 3, 2, 3, 2, {0, 0, 3, 4}, {1, 2}, {3.0, 50.0, 0.75}, {}}},
+        {120, no_me, {3, 6, 2, 6, 2, {0, 0, 0, 1, 2, 2}, {1, 2},
+                      {100.0, 40.0, 0.02, 0.03, 0.04, 1.0}, {}}},
+        {1036, no_me, {2, 2, 3, 3, 3, {0, 0, 2, 0, 0.5, 1.5}, {1, 2, 3}, {1.0, 2.0, 0.3}, {}}},
+        {2036, load_me, {2, 1, 6, 0, 6, {0, 0, 1, 0, 0, 1, 0.5, 0, 0.5, 0.5, 0, 0.5},
+                         {1, 2, 3, 4, 5, 6}, {}, {}}},
+        {1416, no_me, {2, 2, 8, 3, 8, quad8_xy, {1, 2, 3, 4, 5, 6, 7, 8}, {0.1, 1000.0, 0.25},
+                       {}}},
+    };
+    for (const type_case &c : cases) {
+        test_model m = c.m;
+        ASSERT_EQ(identify_element(m.ncoor, m.ndof, m.nenode, m.nepar), c.code);
+        std::vector<double> ke, me;
+        int32_t nd = 0, nn = 0;
+        m.element(1, ke, me, &nd, &nn);
+        ASSERT_EQ(nd * nn, m.n()) << c.code;
+        bool me_set = false;
+        for (double v : me)
+            me_set = me_set || v != 0.0;
+        ASSERT_EQ(me_set, c.kind != no_me) << c.code << ": the fixture shows no fault";
+
+        band_matrix K(m.n(), m.hbw());
+        band_matrix M = nodal_masses(m);
+        ASSERT_EQ(m.assemble(K, M), 1) << c.code;
+        for (int32_t i = 0; i < m.n(); i++)
+            for (int32_t j = i; j < m.n(); j++) {
+                size_t at = static_cast<size_t>(i) * m.n() + j;
+                double want = (i == j ? 1.0 + i : 0.0) + (c.kind == mass_me ? me[at] : 0.0);
+                EXPECT_EQ(M.at(i, j), want) << c.code << " M(" << i << "," << j << ")";
+                EXPECT_EQ(K.at(i, j), ke[at]) << c.code << " K(" << i << "," << j << ")";
+            }
+        expect_band_outside_clean(K, "K");
         expect_band_outside_clean(M, "M");
     }
 }

@@ -7,7 +7,7 @@
 #include "band/band.h"
 #include "elements/elements.h"
 
-TEST(band_index, orders_its_arguments_and_uses_64_bits)
+TEST(BandIndex, OrdersItsArgumentsAndUses64Bits)
 {
     struct {
         int32_t a, b, hbw;
@@ -33,7 +33,7 @@ struct hbw_case {
     int32_t hbw;
 };
 
-TEST(half_bandwidth, largest_node_difference_within_an_element)
+TEST(HalfBandwidth, LargestNodeDifferenceWithinAnElement)
 {
     const hbw_case cases[] = {
         {"no elements", 2, 3, 5, {}, {}, 3},
@@ -61,7 +61,7 @@ TEST(half_bandwidth, largest_node_difference_within_an_element)
     }
 }
 
-TEST(zero_doubles, clears_exactly_count_values)
+TEST(ZeroDoubles, ClearsExactlyCountValues)
 {
     for (int64_t count : {-3, 0, 1, 5}) {
         std::vector<double> v(7, 2.5);

@@ -17,7 +17,7 @@ struct expand_case {
     std::vector<int32_t> source; /* per target row: reduced row, or −1 for a zero row */
 };
 
-TEST(expand_modes, puts_zero_rows_at_supported_dofs)
+TEST(ExpandModes, PutsZeroRowsAtSupportedDofs)
 {
     const expand_case cases[] = {
         {"codes 12 0 2 1", 2, 3, 4, {12, 0, 2, 1}, {-1, -1, 0, 1, 2, -1, -1, 3}},
@@ -49,7 +49,7 @@ TEST(expand_modes, puts_zero_rows_at_supported_dofs)
     }
 }
 
-TEST(expand_modes, no_vectors_writes_nothing)
+TEST(ExpandModes, NoVectorsWritesNothing)
 {
     const int32_t codes[4] = {12, 0, 2, 1};
     std::vector<double> modes(8, stale);
@@ -58,7 +58,7 @@ TEST(expand_modes, no_vectors_writes_nothing)
         EXPECT_EQ(v, stale);
 }
 
-TEST(expand_modes, undoes_the_elimination_on_random_codes)
+TEST(ExpandModes, UndoesTheEliminationOnRandomCodes)
 {
     std::mt19937 gen(2024);
     for (int trial = 0; trial < 200; trial++) {

@@ -8,7 +8,7 @@
 #include "band/band.h"
 #include "band/band_fixture.h"
 
-TEST(add_springs, adds_each_spring_to_its_diagonal_only)
+TEST(AddSprings, AddsEachSpringToItsDiagonalOnly)
 {
     const int32_t nnode = 3, ndof = 2, n = 6, hbw = 3;
     band_matrix K = random_band(n, hbw, 11);
@@ -46,7 +46,7 @@ struct support_case {
     std::vector<int32_t> removed; /* global DOFs that must go */
 };
 
-TEST(apply_supports, equals_deleting_rows_and_columns_from_the_full_matrices)
+TEST(ApplySupports, EqualsDeletingRowsAndColumnsFromTheFullMatrices)
 {
     const support_case cases[] = {
         {"codes 12 0 2 1", 2, 4, {12, 0, 2, 1}, {0, 1, 5, 6}},
@@ -78,7 +78,7 @@ TEST(apply_supports, equals_deleting_rows_and_columns_from_the_full_matrices)
     }
 }
 
-TEST(apply_supports, springs_and_masses_at_supported_dofs_go_with_them)
+TEST(ApplySupports, SpringsAndMassesAtSupportedDofsGoWithThem)
 {
     /* Two nodes, one DOF each, diagonal: the spring of the supported DOF 0
      * leaves with its row, the spring of DOF 1 stays on its diagonal. */

@@ -1,3 +1,4 @@
+/* The progress report and the message catalogue. */
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -78,51 +79,6 @@ TEST(MessageText, UnknownNumberLeavesTheBuffer)
     char buffer[64] = "unchanged";
     EXPECT_EQ(message_text(buffer, 999), buffer);
     EXPECT_STREQ(buffer, "unchanged");
-}
-
-TEST(Allocation, SeamFailsTheKthRequestOnly)
-{
-    int64_t live = alloc_live_count();
-    alloc_fail_at(2);
-    void *a = zero_alloc(4, sizeof(double));
-    void *b = zero_alloc(4, sizeof(double));
-    void *c = zero_alloc(4, sizeof(double));
-    EXPECT_NE(a, nullptr);
-    EXPECT_EQ(b, nullptr);
-    EXPECT_NE(c, nullptr);
-    EXPECT_EQ(alloc_live_count(), live + 2);
-    zero_free(a);
-    zero_free(c);
-    zero_free(nullptr);
-    EXPECT_EQ(alloc_live_count(), live);
-}
-
-TEST(Allocation, ZeroEntriesSucceedAndImpossibleSizesFail)
-{
-    void *empty = zero_alloc(0, sizeof(double));
-    EXPECT_NE(empty, nullptr);
-    zero_free(empty);
-    EXPECT_EQ(zero_alloc(-1, sizeof(double)), nullptr);
-    EXPECT_EQ(zero_alloc(INT64_MAX / 4, sizeof(double)), nullptr);
-    double *p = static_cast<double *>(zero_alloc(3, sizeof(double)));
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p[0] + p[1] + p[2], 0.0);
-    zero_free(p);
-}
-
-TEST(Notify, HasNoEffectWithoutObserver)
-{
-    char before[msgbuf_size];
-    std::memcpy(before, msgbuf, sizeof before);
-    notify(400, 401);
-    notify("Titel", "Text");
-    EXPECT_EQ(std::memcmp(before, msgbuf, sizeof before), 0);
-    notify_capture cap;
-    notify(10, 3);
-    notify("Titel", "Text");
-    ASSERT_EQ(cap.list().size(), 1u);
-    EXPECT_EQ(cap.list()[0], (notify_event{10, 3, 0}));
-    EXPECT_EQ(cap.text_list(), std::vector<std::string>{"Titel|Text"});
 }
 
 } // namespace

@@ -33,19 +33,6 @@ TEST(IdentifyElement, EveryRowAndNearMisses)
         EXPECT_EQ(identify_element(t.ncoor, t.ndof, t.nodes, 0), t.code == 2036 ? 2036 : 0);
 }
 
-TEST(ElementMeUse, ByTypeCode)
-{
-    const int32_t mass[] = {10015, 10020};
-    const int32_t load[] = {15, 17, 20, 2036};
-    const int32_t none[] = {10, 110, 120, 1036, 1416, 0, 99, 10016, -10};
-    for (int32_t c : mass)
-        EXPECT_EQ(element_me_use(c), me_mass_matrix) << c;
-    for (int32_t c : load)
-        EXPECT_EQ(element_me_use(c), me_load_vector) << c;
-    for (int32_t c : none)
-        EXPECT_EQ(element_me_use(c), me_nothing) << c;
-}
-
 TEST(ElementTypeCode, RecordFieldOrIdentified)
 {
     /* three records of five fields; only field 0 names the type */

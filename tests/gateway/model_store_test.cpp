@@ -25,7 +25,7 @@ std::vector<const void *> arrays()
             model.sc};
 }
 
-class model_store_test : public ::testing::Test {
+class ModelStore : public ::testing::Test {
   protected:
     void SetUp() override { live_at_start = alloc_live_count(); }
     void TearDown() override
@@ -51,7 +51,7 @@ template <typename T> bool all_zero(const T *p, int64_t count)
     return true;
 }
 
-TEST_F(model_store_test, arrays_are_zero_filled_with_room_for_their_entries)
+TEST_F(ModelStore, ArraysAreZeroFilledWithRoomForTheirEntries)
 {
     set_counts(2, 3, 4, 5, 6, 7);
     ASSERT_EQ(model_alloc(), 1);
@@ -74,7 +74,7 @@ TEST_F(model_store_test, arrays_are_zero_filled_with_room_for_their_entries)
     expect_empty();
 }
 
-TEST_F(model_store_test, zero_entries_are_a_successful_allocation)
+TEST_F(ModelStore, ZeroEntriesAreASuccessfulAllocation)
 {
     set_counts(2, 3, 6, 0, 4, 6); /* nepar = 0: six-node triangles */
     ASSERT_EQ(model_alloc(), 1);
@@ -87,7 +87,7 @@ TEST_F(model_store_test, zero_entries_are_a_successful_allocation)
     EXPECT_EQ(alloc_live_count(), live_at_start + 7);
 }
 
-TEST_F(model_store_test, stops_at_the_first_array_that_cannot_be_obtained)
+TEST_F(ModelStore, StopsAtTheFirstArrayThatCannotBeObtained)
 {
     for (int k = 1; k <= 7; k++) {
         SCOPED_TRACE(k);
@@ -108,7 +108,7 @@ TEST_F(model_store_test, stops_at_the_first_array_that_cannot_be_obtained)
     }
 }
 
-TEST_F(model_store_test, refuses_counts_it_cannot_hold_without_allocating)
+TEST_F(ModelStore, RefusesCountsItCannotHoldWithoutAllocating)
 {
     struct bad_counts {
         int32_t ncoor, ndof, nenode, nepar, nelem, nnode;

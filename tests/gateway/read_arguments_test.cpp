@@ -63,7 +63,7 @@ std::vector<input> counts_form()
             xy_3x2(),  km_2x2(),  ep_2x2(),  kr_3x2(),  mk_3x2(),  sc_3x2()};
 }
 
-class read_arguments_test : public ::testing::Test {
+class ReadArguments : public ::testing::Test {
   protected:
     void SetUp() override { live_at_start = alloc_live_count(); }
     void TearDown() override
@@ -141,7 +141,7 @@ class read_arguments_test : public ::testing::Test {
     std::string message;
 };
 
-TEST_F(read_arguments_test, matrix_form_transposes_every_matrix)
+TEST_F(ReadArguments, MatrixFormTransposesEveryMatrix)
 {
     ASSERT_EQ(call(matrix_form(), 3), 1) << message;
     EXPECT_EQ(neig, 2);
@@ -149,13 +149,13 @@ TEST_F(read_arguments_test, matrix_form_transposes_every_matrix)
     EXPECT_EQ(alloc_live_count(), live_at_start + 7);
 }
 
-TEST_F(read_arguments_test, counts_form_with_matrices_reads_the_same_model)
+TEST_F(ReadArguments, CountsFormWithMatricesReadsTheSameModel)
 {
     ASSERT_EQ(call(counts_form()), 1) << message;
     expect_fixture_model(true, true);
 }
 
-TEST_F(read_arguments_test, counts_form_reads_vectors_node_by_node)
+TEST_F(ReadArguments, CountsFormReadsVectorsNodeByNode)
 {
     /* Counts taken from the first element whatever the shape, truncated. */
     std::vector<input> in = {scalar(2.9), scalar(2),      mat(2, 2, {2.7, 9, 9, 9}),
@@ -168,7 +168,7 @@ TEST_F(read_arguments_test, counts_form_reads_vectors_node_by_node)
     expect_fixture_model(true, true);
 }
 
-TEST_F(read_arguments_test, optional_matrices_stay_zero_when_absent)
+TEST_F(ReadArguments, OptionalMatricesStayZeroWhenAbsent)
 {
     for (size_t optional = 0; optional <= 2; optional++) {
         SCOPED_TRACE(optional);
@@ -185,7 +185,7 @@ TEST_F(read_arguments_test, optional_matrices_stay_zero_when_absent)
     expect_fixture_model(true, true);
 }
 
-TEST_F(read_arguments_test, kr_vector_longer_than_needed_is_read_from_its_start)
+TEST_F(ReadArguments, KrVectorLongerThanNeededIsReadFromItsStart)
 {
     std::vector<input> in = counts_form();
     in[10] = column({1, 0, 1, 1, 0, 1, 1, 1});
@@ -194,7 +194,7 @@ TEST_F(read_arguments_test, kr_vector_longer_than_needed_is_read_from_its_start)
               (std::vector<int32_t>{1, 12, 2}));
 }
 
-TEST_F(read_arguments_test, neig_is_truncated_and_must_be_a_nonnegative_int32)
+TEST_F(ReadArguments, NeigIsTruncatedAndMustBeANonnegativeInt32)
 {
     struct neig_case {
         input value;
@@ -222,7 +222,7 @@ TEST_F(read_arguments_test, neig_is_truncated_and_must_be_a_nonnegative_int32)
     }
 }
 
-TEST_F(read_arguments_test, each_count_is_refused_when_not_a_nonnegative_int32)
+TEST_F(ReadArguments, EachCountIsRefusedWhenNotANonnegativeInt32)
 {
     const std::string text = "Modellgroessen ncoor, ndof, nenode, nepar, nelem und nnode "
                              "muessen nichtnegative ganze Zahlen sein.";
@@ -248,7 +248,7 @@ TEST_F(read_arguments_test, each_count_is_refused_when_not_a_nonnegative_int32)
 }
 
 /* Every message of the checks, each from one small change of a valid call. */
-TEST_F(read_arguments_test, each_check_gives_its_message)
+TEST_F(ReadArguments, EachCheckGivesItsMessage)
 {
     struct error_case {
         const char *name;
@@ -376,7 +376,7 @@ TEST_F(read_arguments_test, each_check_gives_its_message)
     }
 }
 
-TEST_F(read_arguments_test, one_output_gives_the_first_message_whatever_the_inputs)
+TEST_F(ReadArguments, OneOutputGivesTheFirstMessageWhateverTheInputs)
 {
     expect_failure({}, "Mindesetens zwei Ausgabewerte werden von torvak_s erzeugt.", 1);
     expect_failure({unreadable(arg_not_numeric)},
@@ -387,7 +387,7 @@ TEST_F(read_arguments_test, one_output_gives_the_first_message_whatever_the_inpu
 
 /* With nnode = 0 a matrix of zero rows passes the count and row checks, so
  * only its column count is wrong. */
-TEST_F(read_arguments_test, column_messages_of_mk_and_sc_with_no_nodes)
+TEST_F(ReadArguments, ColumnMessagesOfMkAndScWithNoNodes)
 {
     std::vector<input> in = {scalar(1),    scalar(2),    scalar(2),    scalar(2),
                              scalar(2),    scalar(0),    scalar(0),    empty(0, 2),
@@ -403,7 +403,7 @@ TEST_F(read_arguments_test, column_messages_of_mk_and_sc_with_no_nodes)
     expect_failure(in, "Falsche Spaltenanzahl der Federsteifigkeitsmatrix sc.");
 }
 
-TEST_F(read_arguments_test, unreadable_argument_is_refused_where_it_is_first_read)
+TEST_F(ReadArguments, UnreadableArgumentIsRefusedWhereItIsFirstRead)
 {
     /* Counts form: every argument from 1 to 13 in turn. */
     for (int32_t number = 1; number <= 13; number++) {
@@ -500,7 +500,7 @@ TEST_F(read_arguments_test, unreadable_argument_is_refused_where_it_is_first_rea
     }
 }
 
-TEST_F(read_arguments_test, km_values_are_rounded_from_v_plus_a_tenth)
+TEST_F(ReadArguments, KmValuesAreRoundedFromVPlusATenth)
 {
     struct km_case {
         double value;
@@ -525,7 +525,7 @@ TEST_F(read_arguments_test, km_values_are_rounded_from_v_plus_a_tenth)
     }
 }
 
-TEST_F(read_arguments_test, values_other_than_km_are_copied_as_they_are)
+TEST_F(ReadArguments, ValuesOtherThanKmAreCopiedAsTheyAre)
 {
     std::vector<input> in = matrix_form();
     in[1] = mat(3, 2, {nan_value, 1, 1, 0, -inf_value, 2});
@@ -542,7 +542,7 @@ TEST_F(read_arguments_test, values_other_than_km_are_copied_as_they_are)
     EXPECT_EQ(model.sc[3], inf_value);
 }
 
-TEST_F(read_arguments_test, one_node_with_one_coordinate_selects_the_counts_form)
+TEST_F(ReadArguments, OneNodeWithOneCoordinateSelectsTheCountsForm)
 {
     /* A 1 × 1 xy in argument 2 is taken as ncoor: with five inputs the call
      * is short of arguments. */
@@ -558,7 +558,7 @@ TEST_F(read_arguments_test, one_node_with_one_coordinate_selects_the_counts_form
     EXPECT_EQ(model.support_codes[0], 1);
 }
 
-TEST_F(read_arguments_test, failed_allocation_of_each_array_gives_the_memory_message)
+TEST_F(ReadArguments, FailedAllocationOfEachArrayGivesTheMemoryMessage)
 {
     for (int k = 1; k <= 7; k++) {
         SCOPED_TRACE(k);
@@ -568,7 +568,7 @@ TEST_F(read_arguments_test, failed_allocation_of_each_array_gives_the_memory_mes
     }
 }
 
-TEST(support_code, digits_of_the_dofs_that_are_exactly_one)
+TEST(SupportCode, DigitsOfTheDofsThatAreExactlyOne)
 {
     const double below_one = 0.9999999999999999;
     struct code_case {
