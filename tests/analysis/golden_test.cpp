@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -392,30 +393,34 @@ uint64_t bits(double v)
 TEST(EigenAnalysisGolden, EveryModelKeepsItsBits)
 {
     report_capture quiet;
-    for (const golden_case &g : golden_cases) {
-        SCOPED_TRACE(g.name);
-        const model_counts &c = g.c;
-        const int32_t n = c.nnode * c.ndof;
-        const std::vector<double> zeros(n, 0.0);
-        const std::vector<int32_t> eltype(5 * c.nelem, 0);
-        std::vector<double> lambda(g.neig, -1.0);
-        std::vector<double> modes(static_cast<size_t>(n) * g.neig, -1.0);
-        int64_t live = alloc_live_count();
-        run_stats.iterations = passes_untouched;
+    /* automatic (what the module uses; serial for models this small) and a
+     * team of three threads: the same bits */
+    for (int32_t threads : {0, 3}) {
+        for (const golden_case &g : golden_cases) {
+            SCOPED_TRACE(std::string(g.name) + ", threads " + std::to_string(threads));
+            const model_counts &c = g.c;
+            const int32_t n = c.nnode * c.ndof;
+            const std::vector<double> zeros(n, 0.0);
+            const std::vector<int32_t> eltype(5 * c.nelem, 0);
+            std::vector<double> lambda(g.neig, -1.0);
+            std::vector<double> modes(static_cast<size_t>(n) * g.neig, -1.0);
+            int64_t live = alloc_live_count();
+            run_stats.iterations = passes_untouched;
 
-        int32_t nconv = eigen_analysis(
-            g.neig, c.ncoor, c.ndof, c.nenode, c.nepar, c.nelem, c.nnode, g.xy.data(),
-            g.km.data(), eltype.data(), g.ep.data(), g.codes.data(),
-            (g.mk.empty() ? zeros : g.mk).data(), (g.sc.empty() ? zeros : g.sc).data(),
-            lambda.data(), modes.data());
+            int32_t nconv = eigen_analysis(
+                g.neig, c.ncoor, c.ndof, c.nenode, c.nepar, c.nelem, c.nnode, g.xy.data(),
+                g.km.data(), eltype.data(), g.ep.data(), g.codes.data(),
+                (g.mk.empty() ? zeros : g.mk).data(), (g.sc.empty() ? zeros : g.sc).data(),
+                lambda.data(), modes.data(), threads);
 
-        EXPECT_EQ(nconv, g.nconv);
-        EXPECT_EQ(run_stats.iterations, g.passes);
-        EXPECT_EQ(run_stats.n, n);
-        EXPECT_EQ(alloc_live_count(), live);
-        ASSERT_EQ(g.modes.size(), static_cast<size_t>(n) * g.nconv);
-        EXPECT_TRUE(same_bits("lambda", g.lambda, lambda.data()));
-        EXPECT_TRUE(same_bits("modes", g.modes, modes.data()));
+            EXPECT_EQ(nconv, g.nconv);
+            EXPECT_EQ(run_stats.iterations, g.passes);
+            EXPECT_EQ(run_stats.n, n);
+            EXPECT_EQ(alloc_live_count(), live);
+            ASSERT_EQ(g.modes.size(), static_cast<size_t>(n) * g.nconv);
+            EXPECT_TRUE(same_bits("lambda", g.lambda, lambda.data()));
+            EXPECT_TRUE(same_bits("modes", g.modes, modes.data()));
+        }
     }
 }
 
