@@ -1,5 +1,6 @@
-/* Benchmarks of the phases that dominate a call: band Cholesky, block
- * substitution and the whole analysis of a beam and a plate model. */
+/* Benchmarks of whole analyses: a cantilever beam and a plate of
+ * triangles, assembly and solution, with the solver on 1, 2 and 8 threads.
+ * The solver's kernels alone are timed by solver_bench. */
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,52 +9,17 @@
 
 #include "analysis/analysis.h"
 #include "base/base.h"
-#include "eigen/eigen.h"
 
 namespace {
 
 void silent(const char *) {}
 
-/* Band matrix of a chain: 4 on the diagonal, −1 on every off-diagonal. */
-std::vector<double> chain_band(int32_t n, int32_t hbw)
-{
-    std::vector<double> a(static_cast<size_t>(n) * hbw, 0.0);
-    for (int32_t i = 0; i < n; i++) {
-        a[static_cast<size_t>(i) * hbw] = 2.0 * hbw;
-        for (int32_t d = 1; d < hbw && i + d < n; d++)
-            a[static_cast<size_t>(i) * hbw + d] = -1.0;
-    }
-    return a;
-}
-
-void BM_BandCholesky(benchmark::State &state)
-{
-    int32_t n = static_cast<int32_t>(state.range(0)), hbw = static_cast<int32_t>(state.range(1));
-    std::vector<double> a0 = chain_band(n, hbw);
-    for (auto _ : state) {
-        std::vector<double> a = a0;
-        benchmark::DoNotOptimize(band_cholesky(a.data(), n, hbw, pivot_ratio));
-    }
-}
-BENCHMARK(BM_BandCholesky)->Args({2000, 20})->Args({2000, 100});
-
-void BM_BandSubstitute(benchmark::State &state)
-{
-    int32_t n = 2000, hbw = 40, m = static_cast<int32_t>(state.range(0));
-    std::vector<double> u = chain_band(n, hbw);
-    band_cholesky(u.data(), n, hbw, pivot_ratio);
-    std::vector<double> b(static_cast<size_t>(n) * m, 1.0), x(b.size());
-    for (auto _ : state) {
-        band_substitute(u.data(), b.data(), x.data(), n, hbw, m);
-        benchmark::DoNotOptimize(x.data());
-    }
-}
-BENCHMARK(BM_BandSubstitute)->Arg(1)->Arg(8);
-
-/* Cantilever of nel type-10015 beam elements, neig eigenpairs. */
+/* Cantilever of nel type-10015 beam elements, neig eigenpairs; range(1)
+ * threads. */
 void BM_CantileverAnalysis(benchmark::State &state)
 {
     int32_t nel = static_cast<int32_t>(state.range(0)), neig = 4, nnode = nel + 1;
+    int32_t threads = static_cast<int32_t>(state.range(1));
     std::vector<double> xy(nnode), ep(2 * nel), mk(2 * nnode, 0.0), sc(2 * nnode, 0.0);
     std::vector<int32_t> km(2 * nel), eltype(5 * nel, 0), codes(nnode, 0);
     for (int32_t i = 0; i < nnode; i++)
@@ -68,18 +34,24 @@ void BM_CantileverAnalysis(benchmark::State &state)
     std::vector<double> lambda(neig), modes(static_cast<size_t>(2) * nnode * neig);
     set_report_writer(silent);
     for (auto _ : state)
-        benchmark::DoNotOptimize(eigen_analysis(neig, 1, 2, 2, 2, nel, nnode, xy.data(),
-                                                km.data(), eltype.data(), ep.data(),
-                                                codes.data(), mk.data(), sc.data(),
-                                                lambda.data(), modes.data()));
+        benchmark::DoNotOptimize(eigen_analysis(neig, 1, 2, 2, 2, nel, nnode, xy.data(), km.data(),
+                                                eltype.data(), ep.data(), codes.data(),
+                                                mk.data(), sc.data(), lambda.data(),
+                                                modes.data(), threads));
     set_report_writer(nullptr);
 }
-BENCHMARK(BM_CantileverAnalysis)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CantileverAnalysis)
+    ->ArgsProduct({{20, 200}, {1, 2, 8}})
+    ->ArgNames({"nel", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
-/* Square plate of nx × nx CST pairs with nodal masses, clamped on one edge. */
+/* Square plate of nx × nx CST pairs with nodal masses, clamped on one edge;
+ * range(1) threads. */
 void BM_PlateAnalysis(benchmark::State &state)
 {
     int32_t nx = static_cast<int32_t>(state.range(0)), neig = 4;
+    int32_t threads = static_cast<int32_t>(state.range(1));
     int32_t nnode = (nx + 1) * (nx + 1), nel = 2 * nx * nx;
     std::vector<double> xy(2 * nnode), ep(3 * nel), mk(2 * nnode, 1.0), sc(2 * nnode, 0.0);
     std::vector<int32_t> km(3 * nel), eltype(5 * nel, 0), codes(nnode, 0);
@@ -107,13 +79,17 @@ void BM_PlateAnalysis(benchmark::State &state)
     std::vector<double> lambda(neig), modes(static_cast<size_t>(2) * nnode * neig);
     set_report_writer(silent);
     for (auto _ : state)
-        benchmark::DoNotOptimize(eigen_analysis(neig, 2, 2, 3, 3, nel, nnode, xy.data(),
-                                                km.data(), eltype.data(), ep.data(),
-                                                codes.data(), mk.data(), sc.data(),
-                                                lambda.data(), modes.data()));
+        benchmark::DoNotOptimize(eigen_analysis(neig, 2, 2, 3, 3, nel, nnode, xy.data(), km.data(),
+                                                eltype.data(), ep.data(), codes.data(),
+                                                mk.data(), sc.data(), lambda.data(),
+                                                modes.data(), threads));
     set_report_writer(nullptr);
 }
-BENCHMARK(BM_PlateAnalysis)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlateAnalysis)
+    ->ArgsProduct({{10, 30}, {1, 2, 8}})
+    ->ArgNames({"nx", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
