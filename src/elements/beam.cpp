@@ -12,9 +12,8 @@
 static double beam_length(int32_t elem_no, const double *xy, const int32_t *km,
                           int32_t nenode, int32_t ncoor)
 {
-    int64_t row = (int64_t)(elem_no - 1) * nenode;
-    double xa = xy[(int64_t)(km[row] - 1) * ncoor];
-    double xb = xy[(int64_t)(km[row + 1] - 1) * ncoor];
+    double xa = element_node_xy(elem_no, xy, km, nenode, ncoor, 0)[0];
+    double xb = element_node_xy(elem_no, xy, km, nenode, ncoor, 1)[0];
     return std::fabs(xb - xa);
 }
 
@@ -32,16 +31,14 @@ static void beam_stiffness(double EI, double L, double *ke)
 }
 
 /* Type 15: ep columns EI, q1, q2. Returns 0 for zero length, else 1. */
-int32_t beam_matrices(int32_t elem_no, const double *xy, const int32_t *km,
-                      const double *ep, int32_t nenode, int32_t ncoor, int32_t *elem_ndof,
-                      int32_t *elem_nodes, int32_t nepar, double *ke, double *me)
+int32_t beam_matrices(TORVAK_ELEMENT_ARGS)
 {
     *elem_ndof = 2;
     *elem_nodes = 2;
     double L = beam_length(elem_no, xy, km, nenode, ncoor);
     if (!element_length_ok(elem_no, L))
         return 0;
-    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    const double *p = element_params(elem_no, ep, nepar);
     beam_stiffness(p[0], L, ke);
     line_load(p[1], p[2], L, me);
     return 1;
@@ -49,17 +46,14 @@ int32_t beam_matrices(int32_t elem_no, const double *xy, const int32_t *km,
 
 /* Type 17: ep columns EI, q1, q2, foundation modulus k. Returns 0 for zero
  * length, else 1. */
-int32_t foundation_beam_matrices(int32_t elem_no, const double *xy, const int32_t *km,
-                                 const double *ep, int32_t nenode, int32_t ncoor,
-                                 int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
-                                 double *ke, double *me)
+int32_t foundation_beam_matrices(TORVAK_ELEMENT_ARGS)
 {
     *elem_ndof = 2;
     *elem_nodes = 2;
     double L = beam_length(elem_no, xy, km, nenode, ncoor);
     if (!element_length_ok(elem_no, L))
         return 0;
-    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    const double *p = element_params(elem_no, ep, nepar);
     double a = p[0] / ((L * L) * L);
     double f = (p[3] * L) * (1.0 / 420.0);
     double u[10] = {12 * a + 156 * f,
@@ -79,17 +73,14 @@ int32_t foundation_beam_matrices(int32_t elem_no, const double *xy, const int32_
 
 /* Type 10015: ep columns EI, mass per unit length μ. Returns 0 for zero
  * length, else 1. */
-int32_t beam_mass_matrices(int32_t elem_no, const double *xy, const int32_t *km,
-                           const double *ep, int32_t nenode, int32_t ncoor,
-                           int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
-                           double *ke, double *me)
+int32_t beam_mass_matrices(TORVAK_ELEMENT_ARGS)
 {
     *elem_ndof = 2;
     *elem_nodes = 2;
     double L = beam_length(elem_no, xy, km, nenode, ncoor);
     if (!element_length_ok(elem_no, L))
         return 0;
-    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    const double *p = element_params(elem_no, ep, nepar);
     beam_stiffness(p[0], L, ke);
     double r = (p[1] * L) * (1.0 / 420.0);
     double u = r * L;

@@ -10,17 +10,17 @@
 static element_routine routine_of(int32_t code)
 {
     switch (code) {
-    case 10: return plane_truss_matrices;
-    case 110: return space_truss_matrices;
-    case 15: return beam_matrices;
-    case 17: return foundation_beam_matrices;
-    case 10015: return beam_mass_matrices;
-    case 20: return plane_frame_matrices;
-    case 10020: return plane_frame_mass_matrices;
-    case 120: return space_frame_matrices;
-    case 1036: return plane_triangle_matrices;
-    case 2036: return scalar_triangle_matrices;
-    case 1416: return plane_quad8_matrices;
+    case type_plane_truss: return plane_truss_matrices;
+    case type_space_truss: return space_truss_matrices;
+    case type_beam: return beam_matrices;
+    case type_foundation_beam: return foundation_beam_matrices;
+    case type_beam_mass: return beam_mass_matrices;
+    case type_plane_frame: return plane_frame_matrices;
+    case type_plane_frame_mass: return plane_frame_mass_matrices;
+    case type_space_frame: return space_frame_matrices;
+    case type_plane_triangle: return plane_triangle_matrices;
+    case type_scalar_triangle: return scalar_triangle_matrices;
+    case type_plane_quad8: return plane_quad8_matrices;
     default: return nullptr;
     }
 }

@@ -6,13 +6,13 @@
 int32_t element_me_use(int32_t type_code)
 {
     switch (type_code) {
-    case 10015:
-    case 10020:
+    case type_beam_mass:
+    case type_plane_frame_mass:
         return me_mass_matrix;
-    case 15:
-    case 17:
-    case 20:
-    case 2036:
+    case type_beam:
+    case type_foundation_beam:
+    case type_plane_frame:
+    case type_scalar_triangle:
         return me_load_vector;
     default:
         return me_nothing;

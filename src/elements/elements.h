@@ -25,15 +25,38 @@
  * the half bandwidth where the code is not 0. */
 enum { eltype_record = 5 };
 
-typedef int32_t (*element_routine)(int32_t elem_no, const double *xy, const int32_t *km,
-                                   const double *ep, int32_t nenode, int32_t ncoor,
-                                   int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
-                                   double *ke, double *me);
-
+/* The argument list of every element routine, as listed above. */
 #define TORVAK_ELEMENT_ARGS                                                              \
     int32_t elem_no, const double *xy, const int32_t *km, const double *ep,              \
         int32_t nenode, int32_t ncoor, int32_t *elem_ndof, int32_t *elem_nodes,          \
         int32_t nepar, double *ke, double *me
+
+typedef int32_t (*element_routine)(TORVAK_ELEMENT_ARGS);
+
+/* The type codes of the eleven element types. */
+enum element_type {
+    type_plane_truss = 10,
+    type_space_truss = 110,
+    type_beam = 15,
+    type_foundation_beam = 17,
+    type_beam_mass = 10015,
+    type_plane_frame = 20,
+    type_plane_frame_mass = 10020,
+    type_space_frame = 120,
+    type_plane_triangle = 1036,
+    type_scalar_triangle = 2036,
+    type_plane_quad8 = 1416
+};
+enum { element_type_count = 11 };
+
+/* Tolerances of the element tests. */
+/* Line elements: a length below it (or NaN) is refused with a message. */
+constexpr double min_element_length = 1e-8;
+/* Triangles: an area term whose magnitude is below it (or NaN) is refused. */
+constexpr double min_area_term = 1e-8;
+/* Space frame: a member whose unit axis has a horizontal projection below it
+ * counts as parallel to the global z axis. */
+constexpr double vertical_tolerance = 1e-7;
 
 /* Dispatch: type code from eltype record elem_no − 1 (0 = identify from the
  * counts), then that type's routine; returns its result, or 0. */
@@ -57,9 +80,16 @@ int32_t element_me_use(int32_t type_code);
 int32_t element_type_code(int32_t elem_no, const int32_t *eltype, int32_t ncoor,
                           int32_t ndof, int32_t nodes, int32_t nepar);
 
-/* Zero-length test of the line elements: returns 1 when L passes (L >= 1e-8);
+/* Zero-length test of the line elements: returns 1 when L >= min_element_length;
  * otherwise formats the message into msgbuf, notifies and returns 0. */
 int32_t element_length_ok(int32_t elem_no, double L);
+
+/* Coordinates of the node at 0-based position k of element elem_no: the
+ * node's row of xy. */
+const double *element_node_xy(int32_t elem_no, const double *xy, const int32_t *km,
+                              int32_t nenode, int32_t ncoor, int32_t k);
+/* The parameters of element elem_no: its row of ep. */
+const double *element_params(int32_t elem_no, const double *ep, int32_t nepar);
 
 /* a (order × order) from its upper triangle u, row by row; both triangles. */
 void store_symmetric(const double *u, int32_t order, double *a);
@@ -80,7 +110,8 @@ int32_t plane_triangle_matrices(TORVAK_ELEMENT_ARGS);   /* type 1036 */
 int32_t scalar_triangle_matrices(TORVAK_ELEMENT_ARGS);  /* type 2036 */
 int32_t plane_quad8_matrices(TORVAK_ELEMENT_ARGS);      /* type 1416 */
 
-/* Nine points and weights of the 3 × 3 Gauss rule, in visiting order. */
+/* The points and weights of the 3 × 3 Gauss rule, in visiting order. */
+enum { gauss_3x3_points = 9 };
 void gauss_3x3(double *a, double *b, double *w);
 /* Derivatives of the eight serendipity shape functions at (a, b). */
 void quad8_derivatives(double a, double b, double *dNa, double *dNb);

@@ -10,15 +10,15 @@
 void gauss_3x3(double *a, double *b, double *w)
 {
     const double s = std::sqrt(0.6);
-    const double ga[9] = {0.0, 0.0, s, 0.0, -s, s, s, -s, -s};
-    const double gb[9] = {0.0, s, 0.0, -s, 0.0, s, -s, -s, s};
-    for (int g = 0; g < 9; g++) {
+    const double ga[gauss_3x3_points] = {0.0, 0.0, s, 0.0, -s, s, s, -s, -s};
+    const double gb[gauss_3x3_points] = {0.0, s, 0.0, -s, 0.0, s, -s, -s, s};
+    for (int32_t g = 0; g < gauss_3x3_points; g++) {
         a[g] = ga[g];
         b[g] = gb[g];
     }
     w[0] = 64.0 / 81.0;
-    for (int g = 1; g < 5; g++)
+    for (int32_t g = 1; g < 5; g++)
         w[g] = 40.0 / 81.0;
-    for (int g = 5; g < 9; g++)
+    for (int32_t g = 5; g < gauss_3x3_points; g++)
         w[g] = 25.0 / 81.0;
 }

@@ -12,13 +12,13 @@ struct frame_geometry {
     double L, c, s;
 };
 
-/* Returns L of element elem_no and fills c, s when L passes the length test. */
+/* Fills L, c = dx/L and s = dy/L of element elem_no, whatever L is (for a
+ * zero L, c and s are not finite), and returns L for the length test. */
 static double frame_length(int32_t elem_no, const double *xy, const int32_t *km,
                            int32_t nenode, int32_t ncoor, frame_geometry *g)
 {
-    int64_t row = (int64_t)(elem_no - 1) * nenode;
-    const double *pa = xy + (int64_t)(km[row] - 1) * ncoor;
-    const double *pb = xy + (int64_t)(km[row + 1] - 1) * ncoor;
+    const double *pa = element_node_xy(elem_no, xy, km, nenode, ncoor, 0);
+    const double *pb = element_node_xy(elem_no, xy, km, nenode, ncoor, 1);
     double dx = pb[0] - pa[0];
     double dy = pb[1] - pa[1];
     g->L = std::sqrt(dx * dx + dy * dy);
@@ -50,17 +50,14 @@ static void frame_stiffness(double EI, double EA, const frame_geometry *g, doubl
 
 /* Type 20: ep columns EI, EA, q1, q2; the load acts in direction (−s, c).
  * Returns 0 for zero length, else 1. */
-int32_t plane_frame_matrices(int32_t elem_no, const double *xy, const int32_t *km,
-                             const double *ep, int32_t nenode, int32_t ncoor,
-                             int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
-                             double *ke, double *me)
+int32_t plane_frame_matrices(TORVAK_ELEMENT_ARGS)
 {
     *elem_ndof = 3;
     *elem_nodes = 2;
     frame_geometry g;
     if (!element_length_ok(elem_no, frame_length(elem_no, xy, km, nenode, ncoor, &g)))
         return 0;
-    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    const double *p = element_params(elem_no, ep, nepar);
     frame_stiffness(p[0], p[1], &g, ke);
     double f[4];
     line_load(p[2], p[3], g.L, f);
@@ -75,17 +72,14 @@ int32_t plane_frame_matrices(int32_t elem_no, const double *xy, const int32_t *k
 
 /* Type 10020: ep columns EI, EA, mass per unit length μ. Returns 0 for zero
  * length, else 1. */
-int32_t plane_frame_mass_matrices(int32_t elem_no, const double *xy, const int32_t *km,
-                                  const double *ep, int32_t nenode, int32_t ncoor,
-                                  int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
-                                  double *ke, double *me)
+int32_t plane_frame_mass_matrices(TORVAK_ELEMENT_ARGS)
 {
     *elem_ndof = 3;
     *elem_nodes = 2;
     frame_geometry g;
     if (!element_length_ok(elem_no, frame_length(elem_no, xy, km, nenode, ncoor, &g)))
         return 0;
-    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    const double *p = element_params(elem_no, ep, nepar);
     frame_stiffness(p[0], p[1], &g, ke);
     double L = g.L, c = g.c, s = g.s;
     double F = (p[2] * L) * (1.0 / 420.0);

@@ -8,22 +8,22 @@
 
 int32_t plane_quad8_matrices(TORVAK_ELEMENT_ARGS)
 {
-    double ga[9], gb[9], gw[9];
-    double X[8], Y[8], dNa[8], dNb[8];
-    double D[9], Dg[9], G[64], B[48], Bt[48], S[48], Kg[256];
+    constexpr int32_t nodes = 8, nd = 2 * nodes; /* ke is nd × nd */
+    double ga[gauss_3x3_points], gb[gauss_3x3_points], gw[gauss_3x3_points];
+    double X[nodes], Y[nodes], dNa[nodes], dNb[nodes];
+    double D[9], Dg[9], G[4 * nd], B[3 * nd], Bt[nd * 3], S[3 * nd], Kg[nd * nd];
     (void)me;
 
     gauss_3x3(ga, gb, gw);
-    *elem_nodes = 8;
+    *elem_nodes = nodes;
     *elem_ndof = 2;
 
-    const int64_t row = (int64_t)(elem_no - 1) * nenode;
-    for (int32_t k = 0; k < 8; k++) {
-        const int64_t node = km[row + k];
-        X[k] = xy[(node - 1) * ncoor];
-        Y[k] = xy[(node - 1) * ncoor + 1];
+    for (int32_t k = 0; k < nodes; k++) {
+        const double *c = element_node_xy(elem_no, xy, km, nenode, ncoor, k);
+        X[k] = c[0];
+        Y[k] = c[1];
     }
-    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    const double *p = element_params(elem_no, ep, nepar);
     const double h = p[0], E = p[1], nu = p[2];
 
     const double e = E / (1 - nu * nu);
@@ -37,16 +37,16 @@ int32_t plane_quad8_matrices(TORVAK_ELEMENT_ARGS)
     D[7] = 0.0;
     D[8] = (e * (1 - nu)) / 2;
 
-    for (int32_t i = 0; i < 256; i++)
+    for (int32_t i = 0; i < nd * nd; i++)
         ke[i] = 0.0;
-    for (int32_t i = 0; i < 64; i++)
+    for (int32_t i = 0; i < 4 * nd; i++)
         G[i] = 0.0;
 
-    for (int32_t g = 0; g < 9; g++) {
+    for (int32_t g = 0; g < gauss_3x3_points; g++) {
         quad8_derivatives(ga[g], gb[g], dNa, dNb);
 
         double J11 = 0.0, J12 = 0.0, J21 = 0.0, J22 = 0.0;
-        for (int32_t k = 0; k < 8; k++) {
+        for (int32_t k = 0; k < nodes; k++) {
             J11 = J11 + dNa[k] * X[k];
             J12 = J12 + dNa[k] * Y[k];
             J21 = J21 + dNb[k] * X[k];
@@ -58,23 +58,23 @@ int32_t plane_quad8_matrices(TORVAK_ELEMENT_ARGS)
         const double g11 = J22 / det, g12 = -J12 / det, g21 = -J21 / det, g22 = J11 / det;
         const double H[12] = {g11, g12, 0.0, 0.0, 0.0, 0.0, g21, g22, g21, g22, g11, g12};
 
-        for (int32_t k = 0; k < 8; k++) {
-            G[0 * 16 + 2 * k] = dNa[k];
-            G[1 * 16 + 2 * k] = dNb[k];
-            G[2 * 16 + 2 * k + 1] = dNa[k];
-            G[3 * 16 + 2 * k + 1] = dNb[k];
+        for (int32_t k = 0; k < nodes; k++) {
+            G[0 * nd + 2 * k] = dNa[k];
+            G[1 * nd + 2 * k] = dNb[k];
+            G[2 * nd + 2 * k + 1] = dNa[k];
+            G[3 * nd + 2 * k + 1] = dNb[k];
         }
-        dense_product(H, G, B, 3, 4, 16);
+        dense_product(H, G, B, 3, 4, nd);
 
         for (int32_t i = 0; i < 9; i++)
             Dg[i] = ((D[i] * gw[g]) * det) * h;
-        dense_product(Dg, B, S, 3, 3, 16);
-        for (int32_t i = 0; i < 16; i++)
+        dense_product(Dg, B, S, 3, 3, nd);
+        for (int32_t i = 0; i < nd; i++)
             for (int32_t j = 0; j < 3; j++)
-                Bt[i * 3 + j] = B[j * 16 + i];
-        dense_product(Bt, S, Kg, 16, 3, 16);
+                Bt[i * 3 + j] = B[j * nd + i];
+        dense_product(Bt, S, Kg, nd, 3, nd);
 
-        for (int32_t i = 0; i < 256; i++)
+        for (int32_t i = 0; i < nd * nd; i++)
             ke[i] = ke[i] + Kg[i];
     }
     return 1;

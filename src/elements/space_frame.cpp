@@ -6,28 +6,59 @@
  *   ep columns: 1 E, 2 G, 3 Iy (bending in local x–z), 4 Iz (bending in
  *   local x–y), 5 It, 6 A.
  *   Local axes: ex along the member; ey = global z × ex normalised, or the
- *   global y axis when the member is within 1e-7 of parallel to global z;
- *   ez = ex × ey.
- * Returns 1, or 0 for a member shorter than 1e-8 (reported). */
+ *   global y axis when the horizontal projection D of ex is below
+ *   vertical_tolerance (a member parallel to global z); ez = ex × ey.
+ * Returns 1, or 0 for a member shorter than min_element_length (reported). */
 #include <cmath>
 
 #include "elements.h"
 
+static constexpr int32_t nd = 12; /* order of ke: two nodes of six DOFs */
+
+/* Axial or torsional pair of DOFs a < b of the local stiffness k: v on both
+ * diagonals, −v between them. */
+static void axial_pair(double *k, int32_t a, int32_t b, double v)
+{
+    k[a * nd + a] = v;
+    k[b * nd + b] = v;
+    k[a * nd + b] = -v;
+}
+
+/* Bending in one local plane: deflections w1 < w2 and rotations t1 < t2 of the
+ * two nodes, stiffness EI; L2 = L², L3 = L²·L. The deflection–rotation
+ * couplings are negated when flip is set, as the right-hand rotation about
+ * local y turns against the deflection along local z. Upper triangle only. */
+static void bending_block(double *k, int32_t w1, int32_t t1, int32_t w2, int32_t t2,
+                          double EI, double L, double L2, double L3, bool flip)
+{
+    const double a = (EI * 12) / L3;
+    const double b = flip ? -((EI * 6) / L2) : (EI * 6) / L2;
+    k[w1 * nd + w1] = a;
+    k[w2 * nd + w2] = a;
+    k[w1 * nd + w2] = -a;
+    k[w1 * nd + t1] = b;
+    k[w1 * nd + t2] = b;
+    k[t1 * nd + w2] = -b;
+    k[w2 * nd + t2] = -b;
+    k[t1 * nd + t1] = (EI * 4) / L;
+    k[t2 * nd + t2] = (EI * 4) / L;
+    k[t1 * nd + t2] = (EI * 2) / L;
+}
+
 int32_t space_frame_matrices(TORVAK_ELEMENT_ARGS)
 {
-    double k[144], T[144], W[144], Tt[144];
+    double k[nd * nd], T[nd * nd], W[nd * nd], Tt[nd * nd];
     (void)me;
     *elem_nodes = 2;
     *elem_ndof = 6;
-    for (int i = 0; i < 144; i++) {
+    for (int32_t i = 0; i < nd * nd; i++) {
         k[i] = 0.0;
         T[i] = 0.0;
     }
 
-    const int64_t row = (int64_t)(elem_no - 1) * nenode;
-    const int64_t pa = km[row], pb = km[row + 1];
-    const double *xa = xy + (pa - 1) * ncoor, *xb = xy + (pb - 1) * ncoor;
-    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    const double *xa = element_node_xy(elem_no, xy, km, nenode, ncoor, 0);
+    const double *xb = element_node_xy(elem_no, xy, km, nenode, ncoor, 1);
+    const double *p = element_params(elem_no, ep, nepar);
     const double E = p[0], G = p[1], Iy = p[2], Iz = p[3], It = p[4], A = p[5];
     const double EA = E * A, EIy = E * Iy, EIz = E * Iz, GIt = G * It;
 
@@ -40,7 +71,7 @@ int32_t space_frame_matrices(TORVAK_ELEMENT_ARGS)
     const double cx = dx / L, cy = dy / L, cz = dz / L;
     const double D = std::sqrt(cx * cx + cy * cy);
     double ey1 = 0.0, ey2 = 1.0;
-    if (D >= 1e-7) {
+    if (D >= vertical_tolerance) {
         ey1 = -cy / D;
         ey2 = cx / D;
     }
@@ -48,46 +79,24 @@ int32_t space_frame_matrices(TORVAK_ELEMENT_ARGS)
 
     /* local stiffness, upper triangle, then mirrored */
     const double L2 = L * L, L3 = L2 * L;
-    k[0 * 12 + 0] = EA / L;
-    k[6 * 12 + 6] = EA / L;
-    k[0 * 12 + 6] = -(EA / L);
-    k[1 * 12 + 1] = (EIz * 12) / L3;
-    k[7 * 12 + 7] = (EIz * 12) / L3;
-    k[1 * 12 + 7] = -((EIz * 12) / L3);
-    k[1 * 12 + 5] = (EIz * 6) / L2;
-    k[1 * 12 + 11] = (EIz * 6) / L2;
-    k[5 * 12 + 7] = -((EIz * 6) / L2);
-    k[7 * 12 + 11] = -((EIz * 6) / L2);
-    k[5 * 12 + 5] = (EIz * 4) / L;
-    k[11 * 12 + 11] = (EIz * 4) / L;
-    k[5 * 12 + 11] = (EIz * 2) / L;
-    k[2 * 12 + 2] = (EIy * 12) / L3;
-    k[8 * 12 + 8] = (EIy * 12) / L3;
-    k[2 * 12 + 8] = -((EIy * 12) / L3);
-    k[2 * 12 + 4] = -((EIy * 6) / L2);
-    k[2 * 12 + 10] = -((EIy * 6) / L2);
-    k[4 * 12 + 8] = (EIy * 6) / L2;
-    k[8 * 12 + 10] = (EIy * 6) / L2;
-    k[4 * 12 + 4] = (EIy * 4) / L;
-    k[10 * 12 + 10] = (EIy * 4) / L;
-    k[4 * 12 + 10] = (EIy * 2) / L;
-    k[3 * 12 + 3] = GIt / L;
-    k[9 * 12 + 9] = GIt / L;
-    k[3 * 12 + 9] = -(GIt / L);
-    for (int i = 0; i < 11; i++)
-        for (int j = i + 1; j < 12; j++)
-            k[j * 12 + i] = k[i * 12 + j];
+    axial_pair(k, 0, 6, EA / L);
+    bending_block(k, 1, 5, 7, 11, EIz, L, L2, L3, false); /* local x–y: v, θz */
+    bending_block(k, 2, 4, 8, 10, EIy, L, L2, L3, true);  /* local x–z: w, θy */
+    axial_pair(k, 3, 9, GIt / L);                          /* torsion θx */
+    for (int32_t i = 0; i < nd - 1; i++)
+        for (int32_t j = i + 1; j < nd; j++)
+            k[j * nd + i] = k[i * nd + j];
 
     /* T: R in each of the four diagonal blocks */
-    for (int blk = 0; blk < 12; blk += 3)
-        for (int i = 0; i < 3; i++)
-            for (int j = 0; j < 3; j++)
-                T[(blk + i) * 12 + blk + j] = R[i * 3 + j];
+    for (int32_t blk = 0; blk < nd; blk += 3)
+        for (int32_t i = 0; i < 3; i++)
+            for (int32_t j = 0; j < 3; j++)
+                T[(blk + i) * nd + blk + j] = R[i * 3 + j];
 
-    dense_product(k, T, W, 12, 12, 12);
-    for (int i = 0; i < 12; i++)
-        for (int j = 0; j < 12; j++)
-            Tt[i * 12 + j] = T[j * 12 + i];
-    dense_product(Tt, W, ke, 12, 12, 12);
+    dense_product(k, T, W, nd, nd, nd);
+    for (int32_t i = 0; i < nd; i++)
+        for (int32_t j = 0; j < nd; j++)
+            Tt[i * nd + j] = T[j * nd + i];
+    dense_product(Tt, W, ke, nd, nd, nd);
     return 1;
 }

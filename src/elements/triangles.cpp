@@ -16,12 +16,15 @@
 
 #include "elements.h"
 
-/* Coordinate i of the node at position k of element elem_no. */
-static double node_coord(int32_t elem_no, const double *xy, const int32_t *km, int32_t nenode,
-                         int32_t ncoor, int32_t k, int32_t i)
+/* Corner coordinates x[k], y[k] of the nodes at positions 0, 1, 2. */
+static void corners(int32_t elem_no, const double *xy, const int32_t *km, int32_t nenode,
+                    int32_t ncoor, double *x, double *y)
 {
-    const int64_t node = km[(int64_t)(elem_no - 1) * nenode + k];
-    return xy[(node - 1) * ncoor + i];
+    for (int32_t k = 0; k < 3; k++) {
+        const double *c = element_node_xy(elem_no, xy, km, nenode, ncoor, k);
+        x[k] = c[0];
+        y[k] = c[1];
+    }
 }
 
 int32_t plane_triangle_matrices(TORVAK_ELEMENT_ARGS)
@@ -31,11 +34,8 @@ int32_t plane_triangle_matrices(TORVAK_ELEMENT_ARGS)
     *elem_ndof = 2;
 
     double x[3], y[3];
-    for (int32_t k = 0; k < 3; k++) {
-        x[k] = node_coord(elem_no, xy, km, nenode, ncoor, k, 0);
-        y[k] = node_coord(elem_no, xy, km, nenode, ncoor, k, 1);
-    }
-    const double *p = ep + (int64_t)(elem_no - 1) * nepar;
+    corners(elem_no, xy, km, nenode, ncoor, x, y);
+    const double *p = element_params(elem_no, ep, nepar);
     const double hE = p[1] * p[0], nu = p[2];
 
     const double b[3] = {y[1] - y[2], y[2] - y[0], y[0] - y[1]};
@@ -43,7 +43,7 @@ int32_t plane_triangle_matrices(TORVAK_ELEMENT_ARGS)
     const double A =
         std::fabs(0.5 * ((x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0])));
     const double t = (4 * A) * (1 - nu * nu);
-    if (!(std::fabs(t) >= 1e-8)) /* also rejects a NaN */
+    if (!(std::fabs(t) >= min_area_term)) /* also rejects a NaN */
         return 0;
 
     const double k = hE / t, mu = (1 - nu) / 2;
@@ -69,13 +69,10 @@ int32_t scalar_triangle_matrices(TORVAK_ELEMENT_ARGS)
     *elem_ndof = 1;
 
     double x[3], y[3];
-    for (int32_t k = 0; k < 3; k++) {
-        x[k] = node_coord(elem_no, xy, km, nenode, ncoor, k, 0);
-        y[k] = node_coord(elem_no, xy, km, nenode, ncoor, k, 1);
-    }
+    corners(elem_no, xy, km, nenode, ncoor, x, y);
     /* twice the signed area, positive for counterclockwise corners */
     const double o = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-    if (!(std::fabs(o) >= 1e-8)) /* also rejects a NaN */
+    if (!(std::fabs(o) >= min_area_term)) /* also rejects a NaN */
         return 0;
 
     /* side vectors, e_i opposite corner i */

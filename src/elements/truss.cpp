@@ -19,22 +19,19 @@ static void bar_stiffness(const double *B, int32_t nb, double *ke)
 
 /* Type 10: ncoor 2 (x, y), DOFs ux, uy; ep column 1 = EA. Returns 0 for a
  * bar of zero length, else 1. */
-int32_t plane_truss_matrices(int32_t elem_no, const double *xy, const int32_t *km,
-                             const double *ep, int32_t nenode, int32_t ncoor,
-                             int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
-                             double *ke, double *)
+int32_t plane_truss_matrices(TORVAK_ELEMENT_ARGS)
 {
+    (void)me;
     *elem_ndof = 2;
     *elem_nodes = 2;
-    int64_t row = (int64_t)(elem_no - 1) * nenode;
-    const double *pa = xy + (int64_t)(km[row] - 1) * ncoor;
-    const double *pb = xy + (int64_t)(km[row + 1] - 1) * ncoor;
+    const double *pa = element_node_xy(elem_no, xy, km, nenode, ncoor, 0);
+    const double *pb = element_node_xy(elem_no, xy, km, nenode, ncoor, 1);
     double dx = pb[0] - pa[0];
     double dy = pb[1] - pa[1];
     double L = std::sqrt(dx * dx + dy * dy);
     if (!element_length_ok(elem_no, L))
         return 0;
-    double EA = ep[(int64_t)(elem_no - 1) * nepar];
+    double EA = element_params(elem_no, ep, nepar)[0];
     double c = dx / L;
     double s = dy / L;
     double k11 = ((EA * c) * c) / L;
@@ -47,23 +44,20 @@ int32_t plane_truss_matrices(int32_t elem_no, const double *xy, const int32_t *k
 
 /* Type 110: ncoor 3 (x, y, z), DOFs ux, uy, uz; ep column 1 = EA. Returns 0
  * for a bar of zero length, else 1. */
-int32_t space_truss_matrices(int32_t elem_no, const double *xy, const int32_t *km,
-                             const double *ep, int32_t nenode, int32_t ncoor,
-                             int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar,
-                             double *ke, double *)
+int32_t space_truss_matrices(TORVAK_ELEMENT_ARGS)
 {
+    (void)me;
     *elem_ndof = 3;
     *elem_nodes = 2;
-    int64_t row = (int64_t)(elem_no - 1) * nenode;
-    const double *pa = xy + (int64_t)(km[row] - 1) * ncoor;
-    const double *pb = xy + (int64_t)(km[row + 1] - 1) * ncoor;
+    const double *pa = element_node_xy(elem_no, xy, km, nenode, ncoor, 0);
+    const double *pb = element_node_xy(elem_no, xy, km, nenode, ncoor, 1);
     double dx = pb[0] - pa[0];
     double dy = pb[1] - pa[1];
     double dz = pb[2] - pa[2];
     double L = std::sqrt((dx * dx + dy * dy) + dz * dz);
     if (!element_length_ok(elem_no, L))
         return 0;
-    double EA = ep[(int64_t)(elem_no - 1) * nepar];
+    double EA = element_params(elem_no, ep, nepar)[0];
     double cos3[3] = {dx / L, dy / L, dz / L};
     double B[9];
     for (int32_t i = 0; i < 3; i++)

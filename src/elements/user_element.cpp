@@ -2,8 +2,18 @@
  * element and leaves all arguments untouched. */
 #include "elements.h"
 
-int32_t user_element(int32_t, const double *, const int32_t *, const double *, int32_t,
-                     int32_t, int32_t *, int32_t *, int32_t, double *, double *)
+int32_t user_element(TORVAK_ELEMENT_ARGS)
 {
+    (void)elem_no;
+    (void)xy;
+    (void)km;
+    (void)ep;
+    (void)nenode;
+    (void)ncoor;
+    (void)elem_ndof;
+    (void)elem_nodes;
+    (void)nepar;
+    (void)ke;
+    (void)me;
     return 0;
 }
