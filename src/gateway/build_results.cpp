@@ -24,7 +24,8 @@ int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out,
     double *lambda = out->alloc_doubles(out->context, neig);
     double *modes = nullptr;
     /* n·neig in 64 bits; a product beyond the address space cannot be held. */
-    if (lambda != nullptr && (neig == 0 || n <= INT64_MAX / 8 / neig))
+    if (lambda != nullptr &&
+        (neig == 0 || n <= INT64_MAX / static_cast<int64_t>(sizeof(double)) / neig))
         modes = out->alloc_doubles(out->context, n * neig);
     if (lambda == nullptr || modes == nullptr) {
         model_free();
@@ -39,9 +40,11 @@ int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out,
                                    model.eltype, model.ep, model.support_codes, model.mk,
                                    model.sc, lambda, modes);
 
-    double *count = out->create_matrix(out->context, 0, 1, 1);
-    double *omega = out->create_matrix(out->context, 1, 1, nconv);
-    double *shapes = nlhs > 2 ? out->create_matrix(out->context, 2, n, nconv) : nullptr;
+    double *count = out->create_matrix(out->context, output_nconv, 1, 1);
+    double *omega = out->create_matrix(out->context, output_omega, 1, nconv);
+    double *shapes = nlhs > output_modes
+                         ? out->create_matrix(out->context, output_modes, n, nconv)
+                         : nullptr;
     if (count != nullptr)
         count[0] = nconv;
     if (omega != nullptr)

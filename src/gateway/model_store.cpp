@@ -1,5 +1,6 @@
 /* The module's model store: six counts and seven arrays, allocated
- * zero-filled in a fixed order and released in the same order. */
+ * zero-filled in the order of the fields of fem_model and released in the
+ * same order. */
 #include "gateway.h"
 
 #include <climits>
@@ -8,23 +9,25 @@
 
 fem_model model;
 
-/* Entry counts of the seven arrays, in allocation order; -1 for a count that
- * cannot be held (negative count, or a system order beyond 32 bits). */
-static void array_sizes(int64_t sizes[7])
+/* Entry counts of the arrays, in allocation order; -1 for every one when a
+ * count cannot be held (negative count, or a system order beyond 32 bits). */
+static void array_sizes(int64_t sizes[model_arrays])
 {
     int64_t nnode = model.nnode, nelem = model.nelem;
     int64_t dofs = nnode * model.ndof;
     bool bad = model.ncoor < 0 || model.ndof < 0 || model.nenode < 0 || model.nepar < 0 ||
                nelem < 0 || nnode < 0 || dofs > INT32_MAX;
-    int64_t values[7] = {nnode * model.ncoor, nelem * model.nenode, nelem * eltype_record,
-                         nelem * model.nepar, dofs,  nnode, dofs};
-    for (int i = 0; i < 7; i++)
+    /* xy, km, eltype, ep, mk, support_codes, sc */
+    int64_t values[model_arrays] = {nnode * model.ncoor,   nelem * model.nenode,
+                                    nelem * eltype_record, nelem * model.nepar,
+                                    dofs, nnode, dofs};
+    for (int32_t i = 0; i < model_arrays; i++)
         sizes[i] = bad ? -1 : values[i];
 }
 
 int32_t model_alloc(void)
 {
-    int64_t sizes[7];
+    int64_t sizes[model_arrays];
     array_sizes(sizes);
     if (sizes[0] < 0)
         return 0;

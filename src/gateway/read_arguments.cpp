@@ -1,8 +1,8 @@
 /* First half of a call of torvak_s: checks the arguments in a fixed order
  * and fills the model store.
  *
- *   nlhs        number of requested outputs (at least 2)
- *   nrhs        number of inputs, args[0 … nrhs−1] (at least 5)
+ *   nlhs        number of requested outputs (at least min_outputs)
+ *   nrhs        number of inputs, args[0 … nrhs−1] (at least min_inputs)
  *   args        the inputs: neig, then either xy, km, ep, kr [, mk [, sc]]
  *               (matrix form) or the six counts ncoor, ndof, nenode, nepar,
  *               nelem, nnode followed by the same matrices (counts form,
@@ -18,8 +18,8 @@
  * Each argument is tested for readability where it is first read. Matrices
  * are stored row-major: a matrix argument is transposed from its column-major
  * data, a vector (one row or one column) is taken in its stored order, node
- * by node. Node numbers in km are rounded by truncating v + 0.1 and must lie
- * in 1 … nnode; all other values are copied as they are. */
+ * by node. Node numbers in km are rounded by truncating v + node_round_up
+ * and must lie in 1 … nnode; all other values are copied as they are. */
 #include "gateway.h"
 
 #include <climits>
@@ -105,8 +105,8 @@ int32_t values_present(const arg_matrix &a, char *error_text)
 bool is_vector(const arg_matrix &a) { return a.rows == 1 || a.cols == 1; }
 
 /* The first element of a, truncated toward zero, into *value; 0 when a is
- * empty, the element not finite, or the result outside 0 … INT32_MAX. The
- * double is tested before it is converted. */
+ * empty, the element not finite, or the result outside 0 … largest_int32.
+ * The double is tested before it is converted. */
 int32_t whole_number(const arg_matrix &a, int32_t *value)
 {
     if (a.rows == 0 || a.cols == 0)
@@ -115,7 +115,7 @@ int32_t whole_number(const arg_matrix &a, int32_t *value)
     if (!std::isfinite(v))
         return 0;
     double t = std::trunc(v);
-    if (t < 0.0 || t > 2147483647.0)
+    if (t < 0.0 || t > largest_int32)
         return 0;
     *value = static_cast<int32_t>(t);
     return 1;
@@ -160,7 +160,8 @@ int32_t read_doubles(const arg_matrix *args, int32_t number, int64_t nr, int64_t
 }
 
 /* Checks km (argument `number`) and stores its node numbers, each value v
- * truncated from v + 0.1 and refused unless it is a node in 1 … nnode. */
+ * truncated from v + node_round_up and refused unless it is a node in
+ * 1 … nnode. */
 int32_t read_node_numbers(const arg_matrix *args, int32_t number, char *error_text)
 {
     if (!readable(args, number, error_text))
@@ -174,7 +175,7 @@ int32_t read_node_numbers(const arg_matrix *args, int32_t number, char *error_te
             double v = value_at(a, nr, nc, j, k);
             if (!std::isfinite(v))
                 return fail(error_text, text_node_numbers);
-            double node = std::trunc(v + 0.1);
+            double node = std::trunc(v + node_round_up);
             if (node < 1.0 || node > static_cast<double>(model.nnode))
                 return fail(error_text, text_node_numbers);
             model.km[j * nc + k] = static_cast<int32_t>(node);
@@ -204,15 +205,17 @@ int32_t read_supports(const arg_matrix *args, int32_t number, char *error_text)
     return 1;
 }
 
-/* Steps 1 to 5: numbers of outputs and inputs, neig, the calling form and
- * the six counts, which are left in counts[] in store order (ncoor, ndof,
- * nenode, nepar, nelem, nnode); *first is the number of the argument xy. */
+/* Checks the numbers of outputs and inputs and reads neig; chooses the
+ * calling form by the shape of argument 2 and reads the model counts, from
+ * the scalars of the counts form or from the shapes of xy, km, ep and kr.
+ * The counts are left in counts[] in the order of model_count; *first is the
+ * number of the argument xy. The counts are not yet range-checked. */
 int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t *neig,
-                    int64_t counts[6], int32_t *first, char *error_text)
+                    int64_t counts[count_total], int32_t *first, char *error_text)
 {
-    if (nlhs < 2)
+    if (nlhs < min_outputs)
         return fail(error_text, text_outputs);
-    if (nrhs < 5)
+    if (nrhs < min_inputs)
         return fail(error_text, text_inputs);
     if (!readable(args, 1, error_text) || !values_present(args[0], error_text))
         return 0;
@@ -220,9 +223,9 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
         return fail(error_text, text_neig);
 
     if (args[1].rows == 1 && args[1].cols == 1) {
-        if (nrhs < 11)
+        if (nrhs < counts_form_inputs)
             return fail(error_text, text_counts_inputs);
-        for (int32_t i = 0; i < 6; i++) {
+        for (int32_t i = 0; i < count_total; i++) {
             int32_t value = 0;
             if (!readable(args, i + 2, error_text) ||
                 !values_present(args[i + 1], error_text))
@@ -231,20 +234,20 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
                 return fail(error_text, text_counts);
             counts[i] = value;
         }
-        *first = 8;
+        *first = 2 + count_total;
         return 1;
     }
 
-    for (int32_t number = 2; number <= 5; number++)
+    for (int32_t number = 2; number <= min_inputs; number++)
         if (!readable(args, number, error_text))
             return 0;
     const arg_matrix &xy = args[1], &km = args[2], &ep = args[3], &kr = args[4];
-    counts[0] = xy.cols;
-    counts[1] = kr.cols;
-    counts[2] = km.cols;
-    counts[3] = ep.cols;
-    counts[4] = km.rows;
-    counts[5] = xy.rows;
+    counts[count_ncoor] = xy.cols;
+    counts[count_ndof] = kr.cols;
+    counts[count_nenode] = km.cols;
+    counts[count_nepar] = ep.cols;
+    counts[count_nelem] = km.rows;
+    counts[count_nnode] = xy.rows;
     if (ep.rows != km.rows)
         return fail(error_text, text_rows_km_ep);
     if (kr.rows != xy.rows)
@@ -253,24 +256,27 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
     return 1;
 }
 
-/* Steps 7 to 12 on an allocated store; xy is argument `first`. */
+/* Checks the model matrices and copies them into the allocated store, in
+ * the order xy, km, ep, mk (when given), kr, sc (when given); xy is argument
+ * `first`. A missing mk or sc leaves its array zero. */
 int32_t fill_model(int32_t nrhs, const arg_matrix *args, int32_t first, char *error_text)
 {
     int64_t nnode = model.nnode, ndof = model.ndof;
-    if (!read_doubles(args, first, nnode, model.ncoor, texts_xy, model.xy, error_text))
-        return 0;
-    if (!read_node_numbers(args, first + 1, error_text))
-        return 0;
-    if (!read_doubles(args, first + 2, model.nelem, model.nepar, texts_ep, model.ep,
+    if (!read_doubles(args, first + at_xy, nnode, model.ncoor, texts_xy, model.xy,
                       error_text))
         return 0;
-    if (nrhs >= first + 4 &&
-        !read_doubles(args, first + 4, nnode, ndof, texts_mk, model.mk, error_text))
+    if (!read_node_numbers(args, first + at_km, error_text))
         return 0;
-    if (!read_supports(args, first + 3, error_text))
+    if (!read_doubles(args, first + at_ep, model.nelem, model.nepar, texts_ep, model.ep,
+                      error_text))
         return 0;
-    if (nrhs >= first + 5 &&
-        !read_doubles(args, first + 5, nnode, ndof, texts_sc, model.sc, error_text))
+    if (nrhs >= first + at_mk &&
+        !read_doubles(args, first + at_mk, nnode, ndof, texts_mk, model.mk, error_text))
+        return 0;
+    if (!read_supports(args, first + at_kr, error_text))
+        return 0;
+    if (nrhs >= first + at_sc &&
+        !read_doubles(args, first + at_sc, nnode, ndof, texts_sc, model.sc, error_text))
         return 0;
     return 1;
 }
@@ -280,24 +286,24 @@ int32_t fill_model(int32_t nrhs, const arg_matrix *args, int32_t first, char *er
 int32_t read_arguments(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t *neig,
                        char *error_text)
 {
-    int64_t counts[6] = {0, 0, 0, 0, 0, 0};
+    int64_t counts[count_total] = {0, 0, 0, 0, 0, 0};
     int32_t first = 0;
     int32_t wanted = 0;
     if (!read_counts(nlhs, nrhs, args, &wanted, counts, &first, error_text))
         return 0;
-    if (counts[1] > 9)
+    if (counts[count_ndof] > max_node_dofs)
         return fail(error_text, text_ndof);
     /* Shapes beyond 32 bits cannot be held by the store's counts. */
-    for (int32_t i = 0; i < 6; i++)
+    for (int32_t i = 0; i < count_total; i++)
         if (counts[i] > INT32_MAX)
             return fail(error_text, text_no_memory);
 
-    model.ncoor = static_cast<int32_t>(counts[0]);
-    model.ndof = static_cast<int32_t>(counts[1]);
-    model.nenode = static_cast<int32_t>(counts[2]);
-    model.nepar = static_cast<int32_t>(counts[3]);
-    model.nelem = static_cast<int32_t>(counts[4]);
-    model.nnode = static_cast<int32_t>(counts[5]);
+    model.ncoor = static_cast<int32_t>(counts[count_ncoor]);
+    model.ndof = static_cast<int32_t>(counts[count_ndof]);
+    model.nenode = static_cast<int32_t>(counts[count_nenode]);
+    model.nepar = static_cast<int32_t>(counts[count_nepar]);
+    model.nelem = static_cast<int32_t>(counts[count_nelem]);
+    model.nnode = static_cast<int32_t>(counts[count_nnode]);
     if (!model_alloc()) {
         model_free();
         return fail(error_text, text_no_memory);

@@ -2,7 +2,8 @@
  *
  *   kr_values  condition of DOF k (0-based) at kr_values[k·stride]
  *   stride     distance between the conditions of two successive DOFs
- *   ndof       DOFs of the node, at most 9 (one decimal digit per DOF)
+ *   ndof       DOFs of the node, at most max_node_dofs (one decimal digit
+ *              per DOF)
  *
  * A DOF is supported only when its value is exactly +1.0; the code collects
  * the 1-based numbers of the supported DOFs as decimal digits, ascending
