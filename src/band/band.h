@@ -14,8 +14,8 @@
 int64_t band_index(int32_t a, int32_t b, int32_t hbw);
 
 /* Half bandwidth ndof·(d + 1), d the largest node-number difference within an
- * element (record field 2 replaces nenode where the type code is not 0);
- * stores n = ndof·nnode through n. */
+ * element (the node count in field 1 of its eltype record replaces nenode
+ * where the type code in field 0 is not 0); stores n = ndof·nnode through n. */
 int32_t half_bandwidth(const int32_t *km, const int32_t *eltype, int32_t nelem,
                        int32_t nenode, int32_t ndof, int32_t nnode, int32_t *n);
 

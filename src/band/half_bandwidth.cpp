@@ -1,4 +1,14 @@
-/* Half bandwidth from the largest node-number difference within an element. */
+/* Half bandwidth from the largest node-number difference within an element.
+ *   km      incidences, nelem rows of nenode 1-based node numbers
+ *   eltype  nelem records of eltype_record integers: field 0 the type code,
+ *           field 1 the node count that counts where the code is not 0
+ *   nelem   number of elements
+ *   nenode  row stride of km; the node count of an element whose code is 0
+ *   ndof    DOFs per node
+ *   nnode   number of nodes
+ *   n       out: the system order ndof·nnode
+ * Returns ndof·(d + 1), d the largest difference between two node numbers of
+ * one element (0 for a model without elements). */
 #include "band.h"
 
 #include "elements/elements.h"

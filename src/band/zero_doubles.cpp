@@ -1,4 +1,6 @@
-/* Clears a run of doubles. */
+/* Clears a run of doubles.
+ *   buffer  the doubles to clear
+ *   count   how many; 0 or less clears nothing */
 #include "band.h"
 
 void zero_doubles(double *buffer, int64_t count)

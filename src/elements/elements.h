@@ -59,7 +59,8 @@ constexpr double min_area_term = 1e-8;
 constexpr double vertical_tolerance = 1e-7;
 
 /* Dispatch: type code from eltype record elem_no − 1 (0 = identify from the
- * counts), then that type's routine; returns its result, or 0. */
+ * counts), then that type's routine; returns its result, 1 when user_element
+ * computed the element, or 0. */
 int32_t element_matrices(int32_t elem_no, const double *xy, const int32_t *km,
                          const int32_t *eltype, const double *ep, int32_t nenode,
                          int32_t ncoor, int32_t *elem_ndof, int32_t *elem_nodes,
