@@ -18,6 +18,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 typedef void (*team_work)(void *context, int32_t part, int32_t parts);
 
 struct thread_team {
@@ -82,12 +86,26 @@ static void worker_loop(thread_team *team)
     }
 }
 
+int32_t usable_cores(void)
+{
+#if defined(__linux__)
+    /* The affinity mask, not the machine: a process pinned to two of many
+     * cores (taskset, a container's cpuset) gets two. */
+    cpu_set_t mask;
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
+        int count = CPU_COUNT(&mask);
+        if (count > 0)
+            return count;
+    }
+#endif
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<int32_t>(cores) : 1;
+}
+
 thread_team *thread_team_start(int32_t threads)
 {
-    if (threads <= 0) {
-        unsigned cores = std::thread::hardware_concurrency();
-        threads = cores > 0 ? static_cast<int32_t>(cores) : 1;
-    }
+    if (threads <= 0)
+        threads = usable_cores();
     thread_team *team = new (std::nothrow) thread_team;
     if (team == nullptr)
         return nullptr;

@@ -10,8 +10,12 @@
 
 struct thread_team;
 
+/* The cores this process may run on: its affinity mask where the system
+ * has one, else std::thread::hardware_concurrency; at least 1. */
+int32_t usable_cores(void);
+
 /* Starts a team of `threads` workers counting the caller (threads <= 0: the
- * cores the process may use, std::thread::hardware_concurrency). A worker that
+ * cores the process may use, usable_cores). A worker that
  * cannot be started leaves a smaller team, never a failure; NULL is a valid
  * team of one (serial). */
 thread_team *thread_team_start(int32_t threads);
