@@ -63,10 +63,10 @@ void normalise_columns(double *X, int32_t n, int32_t nc);
  *   lambda      out: neig estimates, the first nconv are the results
  *   modes       out: nconv vectors of unit length, stride nconv (room n·neig)
  *   threads     threads for the kernels: 1 serial, more that many (fewer if
- *               they cannot be started); 0 or less automatic: serial when
- *               n·max(hbw_k, hbw_m)·neig is below serial_work, where threads
- *               cost more than they save, otherwise one per core
- *               (std::thread::hardware_concurrency). The results are the
+ *               they cannot be started); 0 or less automatic: one thread per
+ *               serial_work of n·max(hbw_k, hbw_m)·neig, at most one per core
+ *               the process may use (usable_cores), serial below two shares,
+ *               where threads cost more than they save. The results are the
  *               same bits for every choice.
  * Returns 1 when finished, 0 when K is refused or n < 1 (then at once, with
  * nconv 0 and iteration unchanged), −1 on memory failure or when every

@@ -31,11 +31,15 @@ static thread_team *start_team(int32_t threads, int32_t n, int32_t hbw_k, int32_
                                int32_t neig)
 {
     if (threads <= 0) {
+        /* One thread per serial_work of n·hbw·neig, at most one per core:
+         * smaller shares cost more in synchronisation than they save. */
         const int64_t hbw = hbw_k > hbw_m ? hbw_k : hbw_m;
         const int64_t work = static_cast<int64_t>(n) * hbw * (neig > 1 ? neig : 1);
-        if (work < serial_work)
+        const int64_t shares = work / serial_work;
+        const int32_t cores = usable_cores();
+        threads = shares < cores ? static_cast<int32_t>(shares) : cores;
+        if (threads < 2)
             return nullptr;
-        threads = 0;
     }
     return threads == 1 ? nullptr : thread_team_start(threads);
 }
