@@ -34,10 +34,9 @@ void BM_CantileverAnalysis(benchmark::State &state)
     std::vector<double> lambda(neig), modes(static_cast<size_t>(2) * nnode * neig);
     set_report_writer(silent);
     for (auto _ : state)
-        benchmark::DoNotOptimize(eigen_analysis(neig, 1, 2, 2, 2, nel, nnode, xy.data(), km.data(),
-                                                eltype.data(), ep.data(), codes.data(),
-                                                mk.data(), sc.data(), lambda.data(),
-                                                modes.data(), threads));
+        benchmark::DoNotOptimize(eigen_analysis(
+            neig, 1, 2, 2, 2, nel, nnode, xy.data(), km.data(), eltype.data(), ep.data(),
+            codes.data(), mk.data(), sc.data(), lambda.data(), modes.data(), threads));
     set_report_writer(nullptr);
 }
 BENCHMARK(BM_CantileverAnalysis)
@@ -79,10 +78,9 @@ void BM_PlateAnalysis(benchmark::State &state)
     std::vector<double> lambda(neig), modes(static_cast<size_t>(2) * nnode * neig);
     set_report_writer(silent);
     for (auto _ : state)
-        benchmark::DoNotOptimize(eigen_analysis(neig, 2, 2, 3, 3, nel, nnode, xy.data(), km.data(),
-                                                eltype.data(), ep.data(), codes.data(),
-                                                mk.data(), sc.data(), lambda.data(),
-                                                modes.data(), threads));
+        benchmark::DoNotOptimize(eigen_analysis(
+            neig, 2, 2, 3, 3, nel, nnode, xy.data(), km.data(), eltype.data(), ep.data(),
+            codes.data(), mk.data(), sc.data(), lambda.data(), modes.data(), threads));
     set_report_writer(nullptr);
 }
 BENCHMARK(BM_PlateAnalysis)

@@ -40,11 +40,10 @@ void dpbtrs_(const char *uplo, const int *n, const int *kd, const int *nrhs, con
 void dsbmv_(const char *uplo, const int *n, const int *k, const double *alpha, const double *a,
             const int *lda, const double *x, const int *incx, const double *beta, double *y,
             const int *incy, size_t uplo_len);
-void dgemv_(const char *trans, const int *m, const int *n, const double *alpha,
-            const double *a, const int *lda, const double *x, const int *incx,
-            const double *beta, double *y, const int *incy, size_t trans_len);
-double ddot_(const int *n, const double *x, const int *incx, const double *y,
-             const int *incy);
+void dgemv_(const char *trans, const int *m, const int *n, const double *alpha, const double *a,
+            const int *lda, const double *x, const int *incx, const double *beta, double *y,
+            const int *incy, size_t trans_len);
+double ddot_(const int *n, const double *x, const int *incx, const double *y, const int *incy);
 void dscal_(const int *n, const double *alpha, double *x, const int *incx);
 }
 

@@ -94,8 +94,7 @@ void record_result(const std::string &name, const double *values, size_t count)
 
 ratio_reporter::ratio_reporter()
     : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular)
-{
-}
+{}
 
 void ratio_reporter::ReportRuns(const std::vector<Run> &runs)
 {

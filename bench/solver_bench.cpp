@@ -141,7 +141,8 @@ void register_all()
                 });
             }
     for (int32_t hbw : {40, 400}) {
-        std::string label = "cholesky/n:" + std::to_string(order) + "/hbw:" + std::to_string(hbw);
+        std::string label =
+            "cholesky/n:" + std::to_string(order) + "/hbw:" + std::to_string(hbw);
         each_variant([&](variant v, int32_t threads) {
             std::string name = bench_name(label, variant_name[v], threads);
             benchmark::RegisterBenchmark(name.c_str(), run_cholesky, name, hbw, v, threads)

@@ -20,10 +20,10 @@ constexpr double eigen_tolerance = 1e-8;
  *   modes                   out: room for nnode·ndof·neig values; on success
  *                           the block of n rows with stride nconv
  *   threads                 threads of the eigen solver (0: automatic) */
-int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode,
-                       int32_t nepar, int32_t nelem, int32_t nnode, const double *xy,
-                       const int32_t *km, const int32_t *eltype, const double *ep,
-                       const int32_t *support_codes, const double *mk, const double *sc,
-                       double *lambda, double *modes, int32_t threads = 0);
+int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
+                       int32_t nelem, int32_t nnode, const double *xy, const int32_t *km,
+                       const int32_t *eltype, const double *ep, const int32_t *support_codes,
+                       const double *mk, const double *sc, double *lambda, double *modes,
+                       int32_t threads = 0);
 
 #endif

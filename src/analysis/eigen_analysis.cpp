@@ -18,11 +18,11 @@
 #include "band/band.h"
 #include "eigen/eigen.h"
 
-int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode,
-                       int32_t nepar, int32_t nelem, int32_t nnode, const double *xy,
-                       const int32_t *km, const int32_t *eltype, const double *ep,
-                       const int32_t *support_codes, const double *mk, const double *sc,
-                       double *lambda, double *modes, int32_t threads)
+int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
+                       int32_t nelem, int32_t nnode, const double *xy, const int32_t *km,
+                       const int32_t *eltype, const double *ep, const int32_t *support_codes,
+                       const double *mk, const double *sc, double *lambda, double *modes,
+                       int32_t threads)
 {
     int32_t n = 0;
     int32_t hbw = half_bandwidth(km, eltype, nelem, nenode, ndof, nnode, &n);

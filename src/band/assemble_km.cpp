@@ -31,10 +31,9 @@
  *   same_node   1 when both are one node: only v >= u is added
  * u is the outer loop and v the inner one, so the additions happen in that
  * order. */
-static void add_block(double *K, double *M, bool add_mass, const double *ke,
-                      const double *me, int32_t hbw, int32_t g_lo, int32_t g_hi,
-                      int64_t at0, int64_t step_u, int64_t step_v, int32_t count,
-                      bool same_node)
+static void add_block(double *K, double *M, bool add_mass, const double *ke, const double *me,
+                      int32_t hbw, int32_t g_lo, int32_t g_hi, int64_t at0, int64_t step_u,
+                      int64_t step_v, int32_t count, bool same_node)
 {
     for (int32_t u = 0; u < count; u++) {
         for (int32_t v = same_node ? u : 0; v < count; v++) {
@@ -47,10 +46,10 @@ static void add_block(double *K, double *M, bool add_mass, const double *ke,
     }
 }
 
-int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
-                    int32_t nnode, int32_t ncoor, int32_t ndof, int32_t nenode,
-                    int32_t nepar, const double *xy, const int32_t *km,
-                    const int32_t *eltype, const double *ep)
+int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem, int32_t nnode,
+                    int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
+                    const double *xy, const int32_t *km, const int32_t *eltype,
+                    const double *ep)
 {
     (void)nnode;
     int64_t nd_max = static_cast<int64_t>(ndof) * nenode;
@@ -74,8 +73,8 @@ int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
         zero_doubles(me, work);
         int32_t elem_ndof = ndof;
         int32_t elem_nodes = nenode;
-        element_matrices(e, xy, km, eltype, ep, nenode, ncoor, &elem_ndof, &elem_nodes,
-                         nepar, ke, me);
+        element_matrices(e, xy, km, eltype, ep, nenode, ncoor, &elem_ndof, &elem_nodes, nepar,
+                         ke, me);
         bool add_mass = element_me_use(element_type_code(e, eltype, ncoor, ndof, nenode,
                                                          nepar)) == me_mass_matrix;
         int64_t nd = static_cast<int64_t>(elem_ndof) * elem_nodes;

@@ -16,8 +16,8 @@ int64_t band_index(int32_t a, int32_t b, int32_t hbw);
 /* Half bandwidth ndof·(d + 1), d the largest node-number difference within an
  * element (the node count in field 1 of its eltype record replaces nenode
  * where the type code in field 0 is not 0); stores n = ndof·nnode through n. */
-int32_t half_bandwidth(const int32_t *km, const int32_t *eltype, int32_t nelem,
-                       int32_t nenode, int32_t ndof, int32_t nnode, int32_t *n);
+int32_t half_bandwidth(const int32_t *km, const int32_t *eltype, int32_t nelem, int32_t nenode,
+                       int32_t ndof, int32_t nnode, int32_t *n);
 
 /* Sets count doubles to 0; count <= 0 leaves the buffer alone. */
 void zero_doubles(double *buffer, int64_t count);
@@ -25,10 +25,10 @@ void zero_doubles(double *buffer, int64_t count);
 /* Clears K, adds every element's stiffness into K and its mass matrix into M
  * (M keeps the nodal masses it holds). Returns 1, or 0 when the element work
  * buffers cannot be obtained (K and M untouched). nnode is not read. */
-int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
-                    int32_t nnode, int32_t ncoor, int32_t ndof, int32_t nenode,
-                    int32_t nepar, const double *xy, const int32_t *km,
-                    const int32_t *eltype, const double *ep);
+int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem, int32_t nnode,
+                    int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
+                    const double *xy, const int32_t *km, const int32_t *eltype,
+                    const double *ep);
 
 /* K[k·hbw] += sc[k] for every global DOF k. */
 void add_springs(double *K, int32_t hbw, const double *sc, int32_t nnode, int32_t ndof);

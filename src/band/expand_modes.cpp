@@ -24,8 +24,8 @@ void expand_modes(double *modes, int32_t hbw, const int32_t *support_codes, int3
     bool have_pending = false;
     bool codes_left = true;
     int64_t pending = 0;
-    int32_t c = 0;          /* digits of node cur not yet read */
-    int32_t cur = 0;        /* node whose code is being read */
+    int32_t c = 0;            /* digits of node cur not yet read */
+    int32_t cur = 0;          /* node whose code is being read */
     int32_t scan = nnode - 1; /* next node to look at */
     for (int64_t i = n - 1; i >= 0; i--) {
         while (!have_pending && codes_left) {

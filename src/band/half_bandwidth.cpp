@@ -13,8 +13,8 @@
 
 #include "elements/elements.h"
 
-int32_t half_bandwidth(const int32_t *km, const int32_t *eltype, int32_t nelem,
-                       int32_t nenode, int32_t ndof, int32_t nnode, int32_t *n)
+int32_t half_bandwidth(const int32_t *km, const int32_t *eltype, int32_t nelem, int32_t nenode,
+                       int32_t ndof, int32_t nnode, int32_t *n)
 {
     int64_t d = 0;
     for (int64_t e = 0; e < nelem; e++) {

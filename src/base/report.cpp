@@ -22,7 +22,8 @@ void report_write(const char *text) { writer(text); }
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-static void append(const char *format, ...)
+static void
+append(const char *format, ...)
 {
     size_t used = std::strlen(msgbuf);
     va_list values;
@@ -69,16 +70,12 @@ void report_step(int32_t step)
         append("%6ld\n\n", static_cast<long>(run_stats.hbw));
         report_write(msgbuf);
         break;
-    case report_assembly_begins:
-        phase_begins(text_assembly);
-        break;
+    case report_assembly_begins: phase_begins(text_assembly); break;
     case report_assembly_done:
         phase_done(text_assembly, run_stats.assembly_seconds);
         report_write("\n\n");
         break;
-    case report_solution_begins:
-        phase_begins(text_solution);
-        break;
+    case report_solution_begins: phase_begins(text_solution); break;
     case report_solution_done:
         phase_done(text_solution, run_stats.solve_seconds);
         report_write("\n");
@@ -88,7 +85,6 @@ void report_step(int32_t step)
         report_write(msgbuf);
         report_write("\n\n");
         break;
-    default:
-        break;
+    default: break;
     }
 }

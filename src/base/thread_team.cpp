@@ -26,7 +26,7 @@ typedef void (*team_work)(void *context, int32_t part, int32_t parts);
 
 struct thread_team {
     std::vector<std::thread> workers;
-    std::atomic<uint64_t> ticket{0};   /* generation << 32 | next part */
+    std::atomic<uint64_t> ticket{0}; /* generation << 32 | next part */
     std::atomic<team_work> work{nullptr};
     std::atomic<void *> context{nullptr};
     std::atomic<int32_t> parts{0};
@@ -125,8 +125,9 @@ int32_t thread_team_size(const thread_team *team)
     return team == nullptr ? 1 : static_cast<int32_t>(team->workers.size()) + 1;
 }
 
-void thread_team_run(thread_team *team, void (*work)(void *context, int32_t part, int32_t parts),
-                     void *context, int32_t parts)
+void thread_team_run(thread_team *team,
+                     void (*work)(void *context, int32_t part, int32_t parts), void *context,
+                     int32_t parts)
 {
     if (team == nullptr || team->workers.empty() || parts <= 1) {
         for (int32_t p = 0; p < parts; p++)

@@ -23,8 +23,9 @@ int32_t thread_team_size(const thread_team *team); /* 1 for NULL */
 /* Runs work(context, part, parts) for part = 0 … parts−1 across the team and
  * returns when all are done; parts is chosen by the caller (a fixed
  * partition), never by the team size. */
-void thread_team_run(thread_team *team, void (*work)(void *context, int32_t part, int32_t parts),
-                     void *context, int32_t parts);
+void thread_team_run(thread_team *team,
+                     void (*work)(void *context, int32_t part, int32_t parts), void *context,
+                     int32_t parts);
 /* Joins and releases the team; NULL is ignored. */
 void thread_team_stop(thread_team *team);
 

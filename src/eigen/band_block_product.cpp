@@ -24,8 +24,7 @@ const int64_t rows_per_part = 128;
 
 /* Row i of y for the T vectors k0 … k0 + T − 1, summed in t[], which the
  * compiler keeps in vector registers. */
-template <int T>
-void row_tile(const product_args &p, int64_t i, int64_t k0)
+template <int T> void row_tile(const product_args &p, int64_t i, int64_t k0)
 {
     const double *__restrict a = p.a;
     const double *x = p.x + k0;
@@ -55,14 +54,15 @@ void product_rows(void *context, int32_t part, int32_t)
     const int64_t first = part * rows_per_part;
     const int64_t stop = first + rows_per_part < p.n ? first + rows_per_part : p.n;
     for (int64_t i = first; i < stop; i++)
-        for_each_tile(0, p.m,
-                      [&p, i](auto width, int64_t k) { row_tile<decltype(width)::value>(p, i, k); });
+        for_each_tile(0, p.m, [&p, i](auto width, int64_t k) {
+            row_tile<decltype(width)::value>(p, i, k);
+        });
 }
 
 } // namespace
 
-void band_block_product(const double *a, const double *x, double *y, int32_t n,
-                        int32_t hbw, int32_t m, thread_team *team)
+void band_block_product(const double *a, const double *x, double *y, int32_t n, int32_t hbw,
+                        int32_t m, thread_team *team)
 {
     if (n <= 0 || m <= 0)
         return;

@@ -31,8 +31,7 @@ const int64_t vectors_per_part = 8;
 /* Forward and back substitution of the T vectors k0 … k0 + T − 1 (hbw ≥ 2).
  * A whole row of the T vectors is summed in t[], which the compiler keeps
  * in vector registers. */
-template <int T>
-void solve_tile(const solve_args &p, int64_t k0)
+template <int T> void solve_tile(const solve_args &p, int64_t k0)
 {
     const double *__restrict u = p.u;
     const int64_t w = p.w, s = p.m, n = p.n;
@@ -90,7 +89,8 @@ void solve_vectors(void *context, int32_t part, int32_t)
                 p.x[r * p.m + k] = p.b[r * p.m + k] / (p.u[r] * p.u[r]);
         return;
     }
-    for_each_tile(k0, k1, [&p](auto width, int64_t k) { solve_tile<decltype(width)::value>(p, k); });
+    for_each_tile(k0, k1,
+                  [&p](auto width, int64_t k) { solve_tile<decltype(width)::value>(p, k); });
 }
 
 } // namespace
@@ -101,7 +101,8 @@ void band_substitute(const double *u, const double *b, double *x, int32_t n, int
     notify(notify_start, 0);
     if (m > 0) {
         solve_args p = {u, b, x, n, hbw, m};
-        const int64_t parts = (static_cast<int64_t>(m) + vectors_per_part - 1) / vectors_per_part;
+        const int64_t parts =
+            (static_cast<int64_t>(m) + vectors_per_part - 1) / vectors_per_part;
         thread_team_run(team, solve_vectors, &p, static_cast<int32_t>(parts));
     }
     for (int32_t k = 0; k < m; k++) {

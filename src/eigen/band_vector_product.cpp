@@ -72,8 +72,8 @@ void product_rows(void *context, int32_t part, int32_t)
 
 } // namespace
 
-void band_vector_product(const double *a, const double *x, double *y, int32_t n,
-                         int32_t hbw, int32_t m, int32_t j, thread_team *team)
+void band_vector_product(const double *a, const double *x, double *y, int32_t n, int32_t hbw,
+                         int32_t m, int32_t j, thread_team *team)
 {
     if (n <= 0)
         return;

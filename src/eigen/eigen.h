@@ -27,13 +27,13 @@ void band_substitute(const double *u, const double *b, double *x, int32_t n, int
                      int32_t m, thread_team *team = nullptr);
 
 /* y = A·x for a block of m vectors; y distinct from x. */
-void band_block_product(const double *a, const double *x, double *y, int32_t n,
-                        int32_t hbw, int32_t m, thread_team *team = nullptr);
+void band_block_product(const double *a, const double *x, double *y, int32_t n, int32_t hbw,
+                        int32_t m, thread_team *team = nullptr);
 
 /* y = A·x_j for vector j of the block x (stride m) into n doubles y; each
  * y[i] equals band_row_sum(a, x, n, hbw, m, i, j) bit for bit. */
-void band_vector_product(const double *a, const double *x, double *y, int32_t n,
-                         int32_t hbw, int32_t m, int32_t j, thread_team *team = nullptr);
+void band_vector_product(const double *a, const double *x, double *y, int32_t n, int32_t hbw,
+                         int32_t m, int32_t j, thread_team *team = nullptr);
 
 /* Row i of A times vector k of the block x (stride m): the column above the
  * diagonal from the top of the band down, the diagonal, then the row to the
@@ -48,8 +48,8 @@ double m_inner_product(const double *x, const double *a, int32_t n, int32_t hbw,
 /* M-orthonormalises the *count vectors of X (stride *count) by classical
  * Gram–Schmidt, packs the coefficients into R and lowers *count for every
  * vector removed. y: work of n doubles, distinct from X and R. */
-void m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n,
-                    int32_t hbw_m, int32_t *count, thread_team *team = nullptr);
+void m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n, int32_t hbw_m,
+                    int32_t *count, thread_team *team = nullptr);
 
 /* Scales each of the nc vectors of X (stride nc) to unit Euclidean length. */
 void normalise_columns(double *X, int32_t n, int32_t nc);

@@ -72,7 +72,10 @@ void remove_vector(double *X, int32_t n, int32_t m, int32_t j)
                 X[to++] = X[r * m + k];
 }
 
-int32_t parts_of(int64_t count, int64_t size) { return static_cast<int32_t>((count + size - 1) / size); }
+int32_t parts_of(int64_t count, int64_t size)
+{
+    return static_cast<int32_t>((count + size - 1) / size);
+}
 
 } // namespace
 

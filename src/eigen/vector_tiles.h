@@ -9,8 +9,7 @@
 
 /* Calls tile(width, k) for tiles of 8, 4, 2 and 1 vectors that cover the
  * vectors k0 … k1 − 1 in ascending order; width is a std::integral_constant. */
-template <typename Tile>
-void for_each_tile(int64_t k0, int64_t k1, const Tile &tile)
+template <typename Tile> void for_each_tile(int64_t k0, int64_t k1, const Tile &tile)
 {
     int64_t k = k0;
     for (; k + 8 <= k1; k += 8)

@@ -9,8 +9,8 @@
 #include "elements.h"
 
 /* Reads node coordinates xa, xb of element elem_no and returns L. */
-static double beam_length(int32_t elem_no, const double *xy, const int32_t *km,
-                          int32_t nenode, int32_t ncoor)
+static double beam_length(int32_t elem_no, const double *xy, const int32_t *km, int32_t nenode,
+                          int32_t ncoor)
 {
     double xa = element_node_xy(elem_no, xy, km, nenode, ncoor, 0)[0];
     double xb = element_node_xy(elem_no, xy, km, nenode, ncoor, 1)[0];
@@ -23,10 +23,9 @@ static void beam_stiffness(double EI, double L, double *ke)
     double a = EI / ((L * L) * L);
     double b = a * L;
     double d = b * L;
-    double u[10] = {12 * a, 6 * b, -12 * a, 6 * b,
-                    4 * d,  -6 * b, 2 * d,
-                    12 * a, -6 * b,
-                    4 * d};
+    // clang-format off: laid out as the matrix it holds
+    double u[10] = {12 * a, 6 * b, -12 * a, 6 * b, 4 * d, -6 * b, 2 * d, 12 * a, -6 * b, 4 * d};
+    // clang-format on
     store_symmetric(u, 4, ke);
 }
 
@@ -56,6 +55,7 @@ int32_t foundation_beam_matrices(TORVAK_ELEMENT_ARGS)
     const double *p = element_params(elem_no, ep, nepar);
     double a = p[0] / ((L * L) * L);
     double f = (p[3] * L) * (1.0 / 420.0);
+    // clang-format off: laid out as the matrix it holds
     double u[10] = {12 * a + 156 * f,
                     L * (6 * a + 22 * f),
                     54 * f - 12 * a,
@@ -66,6 +66,7 @@ int32_t foundation_beam_matrices(TORVAK_ELEMENT_ARGS)
                     12 * a + 156 * f,
                     -6 * (a * L) - 22 * (f * L),
                     ((4 * L) * L) * (a + f)};
+    // clang-format on
     store_symmetric(u, 4, ke);
     line_load(p[1], p[2], L, me);
     return 1;
@@ -84,10 +85,10 @@ int32_t beam_mass_matrices(TORVAK_ELEMENT_ARGS)
     beam_stiffness(p[0], L, ke);
     double r = (p[1] * L) * (1.0 / 420.0);
     double u = r * L;
-    double m[10] = {156 * r, 22 * u,      54 * r,  -13 * u,
-                    (4 * u) * L, 13 * u,  (-3 * u) * L,
-                    156 * r, -22 * u,
-                    (4 * u) * L};
+    // clang-format off: laid out as the matrix it holds
+    double m[10] = {156 * r, 22 * u,       54 * r,  -13 * u, (4 * u) * L,
+                    13 * u,  (-3 * u) * L, 156 * r, -22 * u, (4 * u) * L};
+    // clang-format on
     store_symmetric(m, 4, me);
     return 1;
 }

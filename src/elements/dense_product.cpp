@@ -3,8 +3,7 @@
  * ascending order. */
 #include "elements.h"
 
-void dense_product(const double *X, const double *Y, double *Z, int32_t m, int32_t n,
-                   int32_t p)
+void dense_product(const double *X, const double *Y, double *Z, int32_t m, int32_t n, int32_t p)
 {
     for (int64_t i = 0; i < m; i++) {
         for (int64_t j = 0; j < p; j++) {

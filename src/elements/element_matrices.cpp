@@ -26,18 +26,17 @@ static element_routine routine_of(int32_t code)
 }
 
 int32_t element_matrices(int32_t elem_no, const double *xy, const int32_t *km,
-                         const int32_t *eltype, const double *ep, int32_t nenode,
-                         int32_t ncoor, int32_t *elem_ndof, int32_t *elem_nodes,
-                         int32_t nepar, double *ke, double *me)
+                         const int32_t *eltype, const double *ep, int32_t nenode, int32_t ncoor,
+                         int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar, double *ke,
+                         double *me)
 {
     int32_t code = eltype[static_cast<int64_t>(elem_no - 1) * eltype_record];
     for (int32_t pass = 0; pass < 2; pass++) {
         element_routine r = routine_of(code);
         if (r != nullptr)
-            return r(elem_no, xy, km, ep, nenode, ncoor, elem_ndof, elem_nodes, nepar, ke,
-                     me);
-        if (user_element(elem_no, xy, km, ep, nenode, ncoor, elem_ndof, elem_nodes, nepar,
-                         ke, me) != 0)
+            return r(elem_no, xy, km, ep, nenode, ncoor, elem_ndof, elem_nodes, nepar, ke, me);
+        if (user_element(elem_no, xy, km, ep, nenode, ncoor, elem_ndof, elem_nodes, nepar, ke,
+                         me) != 0)
             return 1;
         if (code == 0) {
             code = identify_element(ncoor, *elem_ndof, *elem_nodes, nepar);

@@ -26,10 +26,10 @@
 enum { eltype_record = 5 };
 
 /* The argument list of every element routine, as listed above. */
-#define TORVAK_ELEMENT_ARGS                                                              \
-    int32_t elem_no, const double *xy, const int32_t *km, const double *ep,              \
-        int32_t nenode, int32_t ncoor, int32_t *elem_ndof, int32_t *elem_nodes,          \
-        int32_t nepar, double *ke, double *me
+#define TORVAK_ELEMENT_ARGS                                                                    \
+    int32_t elem_no, const double *xy, const int32_t *km, const double *ep, int32_t nenode,    \
+        int32_t ncoor, int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar, double *ke,     \
+        double *me
 
 typedef int32_t (*element_routine)(TORVAK_ELEMENT_ARGS);
 
@@ -62,9 +62,9 @@ constexpr double vertical_tolerance = 1e-7;
  * counts), then that type's routine; returns its result, 1 when user_element
  * computed the element, or 0. */
 int32_t element_matrices(int32_t elem_no, const double *xy, const int32_t *km,
-                         const int32_t *eltype, const double *ep, int32_t nenode,
-                         int32_t ncoor, int32_t *elem_ndof, int32_t *elem_nodes,
-                         int32_t nepar, double *ke, double *me);
+                         const int32_t *eltype, const double *ep, int32_t nenode, int32_t ncoor,
+                         int32_t *elem_ndof, int32_t *elem_nodes, int32_t nepar, double *ke,
+                         double *me);
 
 /* Type code whose counts match (ncoor, ndof, nodes, nepar) exactly, or 0. */
 int32_t identify_element(int32_t ncoor, int32_t ndof, int32_t nodes, int32_t nepar);
@@ -78,8 +78,8 @@ int32_t element_me_use(int32_t type_code);
 
 /* The type code that element_matrices uses for element elem_no: the record's
  * code, or the identified one where that is 0. */
-int32_t element_type_code(int32_t elem_no, const int32_t *eltype, int32_t ncoor,
-                          int32_t ndof, int32_t nodes, int32_t nepar);
+int32_t element_type_code(int32_t elem_no, const int32_t *eltype, int32_t ncoor, int32_t ndof,
+                          int32_t nodes, int32_t nepar);
 
 /* Zero-length test of the line elements: returns 1 when L >= min_element_length;
  * otherwise formats the message into msgbuf, notifies and returns 0. */

@@ -28,8 +28,8 @@ static void axial_pair(double *k, int32_t a, int32_t b, double v)
  * two nodes, stiffness EI; L2 = L², L3 = L²·L. The deflection–rotation
  * couplings are negated when flip is set, as the right-hand rotation about
  * local y turns against the deflection along local z. Upper triangle only. */
-static void bending_block(double *k, int32_t w1, int32_t t1, int32_t w2, int32_t t2,
-                          double EI, double L, double L2, double L3, bool flip)
+static void bending_block(double *k, int32_t w1, int32_t t1, int32_t w2, int32_t t2, double EI,
+                          double L, double L2, double L3, bool flip)
 {
     const double a = (EI * 12) / L3;
     const double b = flip ? -((EI * 6) / L2) : (EI * 6) / L2;
@@ -82,7 +82,7 @@ int32_t space_frame_matrices(TORVAK_ELEMENT_ARGS)
     axial_pair(k, 0, 6, EA / L);
     bending_block(k, 1, 5, 7, 11, EIz, L, L2, L3, false); /* local x–y: v, θz */
     bending_block(k, 2, 4, 8, 10, EIy, L, L2, L3, true);  /* local x–z: w, θy */
-    axial_pair(k, 3, 9, GIt / L);                          /* torsion θx */
+    axial_pair(k, 3, 9, GIt / L);                         /* torsion θx */
     for (int32_t i = 0; i < nd - 1; i++)
         for (int32_t j = i + 1; j < nd; j++)
             k[j * nd + i] = k[i * nd + j];

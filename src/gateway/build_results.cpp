@@ -17,8 +17,7 @@
 #include "analysis/analysis.h"
 #include "base/base.h"
 
-int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out,
-                      char *error_text)
+int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out, char *error_text)
 {
     int64_t n = static_cast<int64_t>(model.nnode) * model.ndof;
     double *lambda = out->alloc_doubles(out->context, neig);
@@ -35,10 +34,10 @@ int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out,
         return 0;
     }
 
-    int32_t nconv = eigen_analysis(neig, model.ncoor, model.ndof, model.nenode, model.nepar,
-                                   model.nelem, model.nnode, model.xy, model.km,
-                                   model.eltype, model.ep, model.support_codes, model.mk,
-                                   model.sc, lambda, modes);
+    int32_t nconv =
+        eigen_analysis(neig, model.ncoor, model.ndof, model.nenode, model.nepar, model.nelem,
+                       model.nnode, model.xy, model.km, model.eltype, model.ep,
+                       model.support_codes, model.mk, model.sc, lambda, modes);
 
     double *count = out->create_matrix(out->context, output_nconv, 1, 1);
     double *omega = out->create_matrix(out->context, output_omega, 1, nconv);

@@ -113,7 +113,6 @@ struct result_output {
 /* Allocates lambda and modes, runs eigen_analysis on the model store, fills
  * outputs 1, 2 and (when nlhs > 2) 3, and releases the store and buffers.
  * Returns 1, or 0 with a message in error_text (nothing created). */
-int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out,
-                      char *error_text);
+int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out, char *error_text);
 
 #endif

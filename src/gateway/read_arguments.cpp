@@ -199,9 +199,8 @@ int32_t read_supports(const arg_matrix *args, int32_t number, char *error_text)
     if (!values_present(a, error_text))
         return 0;
     for (int64_t j = 0; j < nnode; j++)
-        model.support_codes[j] = is_vector(a)
-                                     ? support_code(a.data + j * ndof, 1, model.ndof)
-                                     : support_code(a.data + j, nnode, model.ndof);
+        model.support_codes[j] = is_vector(a) ? support_code(a.data + j * ndof, 1, model.ndof)
+                                              : support_code(a.data + j, nnode, model.ndof);
     return 1;
 }
 
@@ -227,8 +226,7 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
             return fail(error_text, text_counts_inputs);
         for (int32_t i = 0; i < count_total; i++) {
             int32_t value = 0;
-            if (!readable(args, i + 2, error_text) ||
-                !values_present(args[i + 1], error_text))
+            if (!readable(args, i + 2, error_text) || !values_present(args[i + 1], error_text))
                 return 0;
             if (!whole_number(args[i + 1], &value))
                 return fail(error_text, text_counts);
@@ -262,8 +260,7 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
 int32_t fill_model(int32_t nrhs, const arg_matrix *args, int32_t first, char *error_text)
 {
     int64_t nnode = model.nnode, ndof = model.ndof;
-    if (!read_doubles(args, first + at_xy, nnode, model.ncoor, texts_xy, model.xy,
-                      error_text))
+    if (!read_doubles(args, first + at_xy, nnode, model.ncoor, texts_xy, model.xy, error_text))
         return 0;
     if (!read_node_numbers(args, first + at_km, error_text))
         return 0;

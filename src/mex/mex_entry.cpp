@@ -94,8 +94,8 @@ bool convert_input(const mxArray *a, double *out, size_t count)
                                    : static_cast<const double *>(values)[k];
         return true;
     }
-    const void *data = mxIsLogical(a) ? static_cast<const void *>(mxGetLogicals(a))
-                                      : mxGetData(a);
+    const void *data =
+        mxIsLogical(a) ? static_cast<const void *>(mxGetLogicals(a)) : mxGetData(a);
     switch (mxGetClassID(a)) {
     case mxLOGICAL_CLASS: convert_full<mxLogical>(data, out, count); return true;
     case mxDOUBLE_CLASS: convert_full<double>(data, out, count); return true;
@@ -149,16 +149,16 @@ double *create_output(void *context, int32_t slot, int64_t rows, int64_t cols)
 {
     TEST_SEAM(pass);
     mxArray **plhs = static_cast<mxArray **>(context);
-    plhs[slot] = mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols),
-                                      mxREAL);
+    plhs[slot] =
+        mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxREAL);
     return plhs[slot] != nullptr ? mxGetPr(plhs[slot]) : nullptr;
 }
 
 double *alloc_buffer(void *, int64_t count)
 {
     TEST_SEAM(pass);
-    return static_cast<double *>(mxCalloc(count == 0 ? 1 : static_cast<size_t>(count),
-                                          sizeof(double)));
+    return static_cast<double *>(
+        mxCalloc(count == 0 ? 1 : static_cast<size_t>(count), sizeof(double)));
 }
 
 void free_buffer(void *, double *p) { mxFree(p); }
