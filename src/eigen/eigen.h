@@ -47,9 +47,10 @@ double m_inner_product(const double *x, const double *a, int32_t n, int32_t hbw,
 
 /* M-orthonormalises the *count vectors of X (stride *count) by classical
  * Gram–Schmidt, packs the coefficients into R and lowers *count for every
- * vector removed. y: work of n doubles, distinct from X and R. */
+ * vector removed. y: work of n doubles, distinct from X and R. Y: NULL, or
+ * work of n·(*count) doubles for M·X, formed once (same bits either way). */
 void m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n, int32_t hbw_m,
-                    int32_t *count, thread_team *team = nullptr);
+                    int32_t *count, thread_team *team = nullptr, double *Y = nullptr);
 
 /* Scales each of the nc vectors of X (stride nc) to unit Euclidean length. */
 void normalise_columns(double *X, int32_t n, int32_t nc);

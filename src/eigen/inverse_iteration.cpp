@@ -9,7 +9,7 @@
  *   lambda     out: neig estimates (1 / R(j, j) of the last pass)
  *   modes      out: nconv vectors of unit length, stride nconv (room n·neig)
  *   threads    threads for the kernels (0: automatic, see eigen.h)
- * Each pass: W = M·X, X = K⁻¹·W, M-orthonormalise X (coefficients into W).
+ * Each pass: W = M·X, X = K⁻¹·W, M-orthonormalise X (coefficients into R).
  * Returns 1 when finished (converged or stopped by the limit), 0 when K is
  * refused or the order is below 1, −1 when memory fails or every vector is
  * removed. */
@@ -73,20 +73,20 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
         return 0;
     }
 
-    /* W holds the block M·X and later the packed coefficients R, followed
-     * by n doubles for the row sums of Gram–Schmidt. */
+    /* W holds the block M·X, which the substitution consumes and Gram–Schmidt
+     * then reuses for M times the new block, followed by the packed
+     * coefficients R and n doubles for the row sums of one vector. */
     const int64_t vectors = neig > 0 ? neig : 0;
-    int64_t wsize = static_cast<int64_t>(n) * vectors;
+    const int64_t bsize = static_cast<int64_t>(n) * vectors;
     const int64_t rsize = vectors * (vectors + 1) / 2;
-    if (rsize > wsize)
-        wsize = rsize;
-    double *W = static_cast<double *>(zero_alloc(wsize + n, sizeof(double)));
+    double *W = static_cast<double *>(zero_alloc(bsize + rsize + n, sizeof(double)));
     if (W == nullptr) {
         *nconv = 0;
         release(copy, nullptr, team);
         return -1;
     }
-    double *rowsums = W + wsize;
+    double *R = W + bsize;
+    double *rowsums = R + rsize;
 
     /* Start block: 1, 2, 3, … in storage order. */
     for (int64_t p = 0; p < static_cast<int64_t>(n) * vectors; p++)
@@ -98,7 +98,7 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     for (;;) {
         band_block_product(M, modes, W, n, hbw_m, m, team);
         band_substitute(copy, W, modes, n, hbw_k, m, team);
-        m_gram_schmidt(modes, M, W, rowsums, n, hbw_m, &m, team);
+        m_gram_schmidt(modes, M, R, rowsums, n, hbw_m, &m, team, W);
         if (m <= 0) {
             release(copy, W, team);
             *nconv = 0;
@@ -111,7 +111,7 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
         settled_run = 0;
         bool unbroken = true;
         for (int32_t j = 0; j < m; j++) {
-            double estimate = 1.0 / W[static_cast<int64_t>(j) * (j + 3) / 2];
+            double estimate = 1.0 / R[static_cast<int64_t>(j) * (j + 3) / 2];
             bool settled = !(std::fabs((lambda[j] - estimate) / estimate) > tolerance);
             if (!settled)
                 unbroken = false;

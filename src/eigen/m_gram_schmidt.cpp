@@ -7,6 +7,11 @@
  *   n      vector length; hbw_m half bandwidth of M
  *   count  in: vectors in the block; out: vectors left
  *   team   threads (NULL: serial)
+ *   Y      work: n·count doubles for M·X of the block as it comes in, or NULL;
+ *          with it the row sums of M·x_j for the coefficients of the
+ *          unchanged vector j are read from Y instead of formed one vector
+ *          at a time, which are the same numbers; after a removal they are
+ *          formed one vector at a time again
  * All coefficients of vector j are taken from the unchanged vector before any
  * is subtracted, so the row sums of M·x_j are formed once into y and every
  * coefficient R(k, j) is the sum over rows ascending of y[i]·x[i, k], added
@@ -80,15 +85,24 @@ int32_t parts_of(int64_t count, int64_t size)
 } // namespace
 
 void m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n, int32_t hbw_m,
-                    int32_t *count, thread_team *team)
+                    int32_t *count, thread_team *team, double *Y)
 {
     int32_t m = *count;
     int32_t j = 0;
+    /* Every vector is unchanged until its own turn: their row sums of M·X
+     * come from one block product, which streams M once for all of them. */
+    if (Y != nullptr)
+        band_block_product(M, X, Y, n, hbw_m, m, team);
+    bool fresh = Y != nullptr; /* Y holds M·x_j of the unchanged vector j */
     while (j < m) {
         const int64_t col = static_cast<int64_t>(j) * (j + 1) / 2;
         vector_step p = {X, y, R + col, n, m, j};
         if (j > 0) {
-            band_vector_product(M, X, y, n, hbw_m, m, j, team);
+            if (fresh)
+                for (int64_t i = 0; i < n; i++)
+                    y[i] = Y[i * m + j];
+            else
+                band_vector_product(M, X, y, n, hbw_m, m, j, team);
             thread_team_run(team, coefficients, &p, parts_of(j, coefficients_per_part));
             thread_team_run(team, subtract, &p, parts_of(n, rows_per_part));
         }
@@ -110,6 +124,9 @@ void m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n,
         *count = m;
         if (m == 0)
             return;
+        /* The vectors before j have changed: from here on every row sum is
+         * formed from the vector as it then is. */
+        fresh = false;
         j = 0;
     }
     *count = m;

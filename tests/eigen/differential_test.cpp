@@ -256,14 +256,22 @@ TEST(Differential, GramSchmidtWithRemovals)
         int32_t expected_count = c.m;
         reference_m_gram_schmidt(expected_x.data(), M.data(), expected_r.data(), c.n, c.hbw,
                                  &expected_count);
+        /* With and without the block of row sums formed once for all vectors. */
         for (int32_t threads : team_sizes) {
-            team_of t(threads);
-            doubles x = X, r(rsize, -7.0), work(c.n);
-            int32_t count = c.m;
-            m_gram_schmidt(x.data(), M.data(), r.data(), work.data(), c.n, c.hbw, &count, t.team);
-            EXPECT_EQ(count, expected_count) << c.name << " threads " << threads;
-            EXPECT_TRUE(same_bytes(x, expected_x)) << c.name << " threads " << threads;
-            EXPECT_TRUE(same_bytes(r, expected_r)) << c.name << " threads " << threads;
+            for (bool block : {false, true}) {
+                team_of t(threads);
+                doubles x = X, r(rsize, -7.0), work(c.n);
+                doubles Y(static_cast<size_t>(c.n) * c.m + 1, -7.0);
+                int32_t count = c.m;
+                m_gram_schmidt(x.data(), M.data(), r.data(), work.data(), c.n, c.hbw, &count,
+                               t.team, block ? Y.data() : nullptr);
+                EXPECT_EQ(count, expected_count) << c.name << " threads " << threads
+                                                 << " block " << block;
+                EXPECT_TRUE(same_bytes(x, expected_x)) << c.name << " threads " << threads
+                                                       << " block " << block;
+                EXPECT_TRUE(same_bytes(r, expected_r)) << c.name << " threads " << threads
+                                                       << " block " << block;
+            }
         }
     }
 }
