@@ -469,7 +469,7 @@ TEST_F(ReadArguments, UnreadableArgumentIsRefusedWhereItIsFirstRead)
              a[10].state = arg_no_memory;
          },
          true, "Falsche Dimension der Randbedingungsmatrix kr."},
-        /* Counts form: xy is read at step 7, after the count checks. */
+        /* Counts form: xy is read after the count checks. */
         {"count before xy",
          [](std::vector<input> &a) {
              a[3] = scalar(-2);
