@@ -4,8 +4,8 @@
 % the frequencies agree, and optionally times a second build of the module
 % beside the first and checks that both give the same bits.
 %
-% Run from the project folder (pin it to two cores with taskset -c 0,1 to
-% keep to the machine's share):
+% Run from the project folder; the module's threads follow the process's
+% affinity mask, so pin it with taskset -c to the cores it may use:
 %
 %   octave-cli --no-gui --norc --no-history bench/compare_eigs.m
 %
