@@ -41,15 +41,24 @@ enum error_number {
     error_element_buffers = 410 /* the element work buffers cannot be obtained */
 };
 
-/* Event form: code and two integers. Has no effect in this system. */
-void notify(int32_t code, int32_t a, int32_t b = 0);
-/* Text form: title and text. Has no effect in this system. */
-void notify(const char *title, const char *text);
-
 /* Test seam: observers that see every notify call; NULL removes them. */
 typedef void (*notify_event_observer)(int32_t code, int32_t a, int32_t b);
 typedef void (*notify_text_observer)(const char *title, const char *text);
 void set_notify_observers(notify_event_observer on_event, notify_text_observer on_text);
+
+/* The event observer, NULL unless a test set one (set_notify_observers). */
+extern notify_event_observer notify_event_hook;
+
+/* Event form: code and two integers. Has no effect in this system. Inline,
+ * so that the per-row calls of the substitution cost a test of the hook and
+ * nothing more. */
+inline void notify(int32_t code, int32_t a, int32_t b = 0)
+{
+    if (notify_event_hook != nullptr)
+        notify_event_hook(code, a, b);
+}
+/* Text form: title and text. Has no effect in this system. */
+void notify(const char *title, const char *text);
 
 /* ---- message buffer, catalogue and report (report.cpp, message_text.cpp) */
 
