@@ -182,6 +182,11 @@
 %   bandwidth, ndof*(largest node-number difference within an element + 1):
 %   number the nodes across the short direction of a long structure.
 %
+%   Large models are solved on several threads: one per 2^20 of
+%   n*hbw*neig, at most the cores the Octave or MATLAB process may use
+%   (taskset or a container's CPU limit is respected). The results are the
+%   same bits for every number of threads.
+%
 %   Each call prints a short German progress report: the order n and the
 %   half bandwidth hbw, the time spent assembling K and M, the time spent
 %   solving, and the number of iterations. A failing analysis cuts the
