@@ -184,7 +184,7 @@
 %
 %   Large models are solved on several threads: one per 2^20 of
 %   n*hbw*neig, at most the cores the Octave or MATLAB process may use
-%   (taskset or a container's CPU limit is respected). The results are the
+%   (taskset or a container's cpuset is respected). The results are the
 %   same bits for every number of threads.
 %
 %   Each call prints a short German progress report: the order n and the
