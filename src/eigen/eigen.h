@@ -13,7 +13,8 @@
 constexpr double pivot_ratio = 1e-8;     /* relative pivot test of band_cholesky */
 constexpr double drop_threshold = 1e-30; /* M-norm at or below which a vector is removed */
 
-/* The kernels take a team of threads as their last argument (NULL: serial).
+/* The kernels take a team of threads (NULL: serial) after their arrays and
+ * sizes.
  * Every output value is computed whole by one thread in the same order of
  * terms as the serial routine, so the results never depend on the team. */
 

@@ -34,7 +34,8 @@ struct single_bar {
     }
 };
 
-/* Number of report lines: steps 12 (4), 22 (1), 32 (2), 42 (1), 52 (3). */
+/* Number of report lines: sizes 4, assembly begins 1, assembly done 2,
+ * solution begins 1, solution done 3. */
 int lines_of(const std::string &s)
 {
     int n = 0;

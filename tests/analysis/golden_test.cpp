@@ -393,8 +393,10 @@ uint64_t bits(double v)
 TEST(EigenAnalysisGolden, EveryModelKeepsItsBits)
 {
     report_capture quiet;
-    /* automatic (what the module uses; serial for models this small) and a
-     * team of three threads: the same bits */
+    /* Automatic (what the module uses; serial for models this small) and an
+     * explicit team of three. These models give every kernel a single part,
+     * which the caller runs: the team's own partitions are compared with the
+     * literal routines in the eigen differential test. */
     for (int32_t threads : {0, 3}) {
         for (const golden_case &g : golden_cases) {
             SCOPED_TRACE(std::string(g.name) + ", threads " + std::to_string(threads));

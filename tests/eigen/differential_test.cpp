@@ -72,13 +72,15 @@ struct shape {
     int32_t n, hbw, m;
 };
 
-/* Orders 1, 2, small and a few hundred; half bandwidths 1, 2 and beyond the
- * order; no vector, one, more vectors than rows, and widths that leave every
- * tile remainder. */
+/* Orders 1, 2, small, a few hundred and one beyond the largest row block of
+ * a kernel (so that every partition has several parts and part boundaries
+ * fall inside the band); half bandwidths 1, 2 and beyond the order; no
+ * vector, one, more vectors than rows, and widths that leave every tile
+ * remainder. */
 const shape shapes[] = {{1, 1, 1},   {1, 3, 2},    {2, 1, 3},    {2, 2, 0},   {2, 2, 5},
                         {3, 2, 2},   {5, 8, 3},    {7, 2, 9},    {9, 4, 1},   {40, 5, 15},
                         {64, 12, 7}, {257, 1, 4},  {300, 20, 11}, {311, 33, 17}, {400, 2, 20},
-                        {260, 300, 8}};
+                        {260, 300, 8}, {2051, 7, 5}};
 
 std::string name(const shape &s, int32_t threads)
 {
@@ -167,7 +169,8 @@ void expect_same_cholesky(const doubles &a, int32_t n, int32_t hbw, int32_t expe
 TEST(Differential, CholeskyAcceptedAndRefused)
 {
     std::mt19937_64 gen(13);
-    /* Wide rows (300 and more entries) are split across the team. */
+    /* Wide rows, 300 and more entries (the loop interchange of a row over
+     * long and short ranges of k). */
     const shape wide[] = {{700, 301, 0}, {650, 520, 0}};
     for (const shape &s : shapes)
         expect_same_cholesky(random_band(gen, s.n, s.hbw, true), s.n, s.hbw, 1, name(s, 0));
@@ -242,7 +245,7 @@ const gram_schmidt_case gram_schmidt_cases[] = {
     {"one row", 1, 3, 2, no_change},      {"two rows, hbw 1", 2, 1, 3, no_change},
     {"no vector", 10, 3, 0, no_change},   {"duplicated vector", 200, 9, 6, duplicate},
     {"zero M rows", 150, 4, 5, zero_rows}, {"zero M", 30, 3, 4, zero_mass},
-    {"NaN entry", 90, 6, 4, nan_entry}};
+    {"NaN entry", 90, 6, 4, nan_entry},   {"rows in several blocks", 2100, 5, 6, no_change}};
 
 TEST(Differential, GramSchmidtWithRemovals)
 {
@@ -289,7 +292,8 @@ const solve_case solve_cases[] = {
     {"one row", 1, 2, 2, 50, false},
     {"removal in the second pass", 4, 2, 2, 10000, true},
     {"no vector", 20, 3, 0, 10, false},
-    {"wide band", 120, 40, 6, 300, false}};
+    {"wide band", 120, 40, 6, 300, false},
+    {"rows in several blocks", 1100, 4, 3, 30, false}};
 
 /* The whole solve against the literal one; the cases also check that they
  * reach their paths: one stops by the limit, one loses a vector, one ends

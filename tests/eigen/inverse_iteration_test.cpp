@@ -11,7 +11,7 @@
 namespace {
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
-/* The pass limit the driver passes. */
+/* A pass limit that these small problems never reach. */
 const int32_t pass_limit = 10000;
 
 /* Chain of n unit masses on springs: K tridiagonal (2, −1), M the identity,
