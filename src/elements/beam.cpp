@@ -23,8 +23,12 @@ static void beam_stiffness(double EI, double L, double *ke)
     double a = EI / ((L * L) * L);
     double b = a * L;
     double d = b * L;
-    // clang-format off: laid out as the matrix it holds
-    double u[10] = {12 * a, 6 * b, -12 * a, 6 * b, 4 * d, -6 * b, 2 * d, 12 * a, -6 * b, 4 * d};
+    /* laid out by hand as the matrix it holds */
+    // clang-format off
+    double u[10] = {12 * a, 6 * b, -12 * a, 6 * b,
+                    4 * d,  -6 * b, 2 * d,
+                    12 * a, -6 * b,
+                    4 * d};
     // clang-format on
     store_symmetric(u, 4, ke);
 }
@@ -55,7 +59,8 @@ int32_t foundation_beam_matrices(TORVAK_ELEMENT_ARGS)
     const double *p = element_params(elem_no, ep, nepar);
     double a = p[0] / ((L * L) * L);
     double f = (p[3] * L) * (1.0 / 420.0);
-    // clang-format off: laid out as the matrix it holds
+    /* laid out by hand as the matrix it holds */
+    // clang-format off
     double u[10] = {12 * a + 156 * f,
                     L * (6 * a + 22 * f),
                     54 * f - 12 * a,
@@ -85,9 +90,12 @@ int32_t beam_mass_matrices(TORVAK_ELEMENT_ARGS)
     beam_stiffness(p[0], L, ke);
     double r = (p[1] * L) * (1.0 / 420.0);
     double u = r * L;
-    // clang-format off: laid out as the matrix it holds
-    double m[10] = {156 * r, 22 * u,       54 * r,  -13 * u, (4 * u) * L,
-                    13 * u,  (-3 * u) * L, 156 * r, -22 * u, (4 * u) * L};
+    /* laid out by hand as the matrix it holds */
+    // clang-format off
+    double m[10] = {156 * r, 22 * u,      54 * r,  -13 * u,
+                    (4 * u) * L, 13 * u,  (-3 * u) * L,
+                    156 * r, -22 * u,
+                    (4 * u) * L};
     // clang-format on
     store_symmetric(m, 4, me);
     return 1;

@@ -9,13 +9,19 @@
 int32_t identify_element(int32_t ncoor, int32_t ndof, int32_t nodes, int32_t nepar)
 {
     /* ncoor, ndof, nodes, nepar, type code */
-    // clang-format off: laid out as the matrix it holds
+    /* laid out by hand as the matrix it holds */
+    // clang-format off
     static const int32_t table[element_type_count][5] = {
-        {1, 2, 2, 2, type_beam_mass},       {1, 2, 2, 3, type_beam},
-        {1, 2, 2, 4, type_foundation_beam}, {2, 1, 6, 0, type_scalar_triangle},
-        {2, 2, 2, 1, type_plane_truss},     {2, 2, 3, 3, type_plane_triangle},
-        {2, 2, 8, 3, type_plane_quad8},     {2, 3, 2, 3, type_plane_frame_mass},
-        {2, 3, 2, 4, type_plane_frame},     {3, 3, 2, 1, type_space_truss},
+        {1, 2, 2, 2, type_beam_mass},
+        {1, 2, 2, 3, type_beam},
+        {1, 2, 2, 4, type_foundation_beam},
+        {2, 1, 6, 0, type_scalar_triangle},
+        {2, 2, 2, 1, type_plane_truss},
+        {2, 2, 3, 3, type_plane_triangle},
+        {2, 2, 8, 3, type_plane_quad8},
+        {2, 3, 2, 3, type_plane_frame_mass},
+        {2, 3, 2, 4, type_plane_frame},
+        {3, 3, 2, 1, type_space_truss},
         {3, 6, 2, 6, type_space_frame},
     };
     // clang-format on

@@ -39,9 +39,14 @@ static void frame_stiffness(double EI, double EA, const frame_geometry *g, doubl
     double k22 = a * (m * (s * s) + 12 * (c * c));
     double k23 = ((6 * a) * c) * L;
     double k33 = (4 * a) * (L * L);
-    // clang-format off: laid out as the matrix it holds
-    double u[21] = {k11, k12,  k13,  -k11,      -k12, k13, k22,  k23, -k12, -k22, k23,
-                    k33, -k13, -k23, 0.5 * k33, k11,  k12, -k13, k22, -k23, k33};
+    /* laid out by hand as the matrix it holds */
+    // clang-format off
+    double u[21] = {k11, k12,  k13,  -k11, -k12, k13,
+                    k22, k23,  -k12, -k22, k23,
+                    k33, -k13, -k23, 0.5 * k33,
+                    k11, k12,  -k13,
+                    k22, -k23,
+                    k33};
     // clang-format on
     store_symmetric(u, 6, ke);
 }
@@ -82,14 +87,17 @@ int32_t plane_frame_mass_matrices(TORVAK_ELEMENT_ARGS)
     double L = g.L, c = g.c, s = g.s;
     double F = (p[2] * L) * (1.0 / 420.0);
     double ss = s * s, cc = c * c, sc = s * c;
-    // clang-format off: laid out as the matrix it holds
-    double u[21] = {F * (156 * ss + 140 * cc), -((16 * F) * sc),    ((-22 * F) * s) * L,
-                    F * (54 * ss + 70 * cc),   (16 * F) * sc,       ((13 * F) * s) * L,
-                    F * (140 * ss + 156 * cc), ((22 * F) * c) * L,  (16 * F) * sc,
-                    F * (70 * ss + 54 * cc),   ((-13 * F) * c) * L, ((4 * F) * L) * L,
-                    ((-13 * F) * s) * L,       ((13 * F) * c) * L,  ((-3 * F) * L) * L,
-                    F * (156 * ss + 140 * cc), -((16 * F) * sc),    ((22 * F) * s) * L,
-                    F * (140 * ss + 156 * cc), ((-22 * F) * c) * L, ((4 * F) * L) * L};
+    /* laid out by hand as the matrix it holds */
+    // clang-format off
+    double u[21] = {F * (156 * ss + 140 * cc), -((16 * F) * sc), ((-22 * F) * s) * L,
+                    F * (54 * ss + 70 * cc),   (16 * F) * sc,    ((13 * F) * s) * L,
+                    F * (140 * ss + 156 * cc), ((22 * F) * c) * L, (16 * F) * sc,
+                    F * (70 * ss + 54 * cc),   ((-13 * F) * c) * L,
+                    ((4 * F) * L) * L,         ((-13 * F) * s) * L, ((13 * F) * c) * L,
+                    ((-3 * F) * L) * L,
+                    F * (156 * ss + 140 * cc), -((16 * F) * sc),  ((22 * F) * s) * L,
+                    F * (140 * ss + 156 * cc), ((-22 * F) * c) * L,
+                    ((4 * F) * L) * L};
     // clang-format on
     store_symmetric(u, 6, me);
     return 1;

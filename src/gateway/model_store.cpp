@@ -18,14 +18,11 @@ static void array_sizes(int64_t sizes[model_arrays])
     bool bad = model.ncoor < 0 || model.ndof < 0 || model.nenode < 0 || model.nepar < 0 ||
                nelem < 0 || nnode < 0 || dofs > INT32_MAX;
     /* xy, km, eltype, ep, mk, support_codes, sc */
-    // clang-format off: laid out as the matrix it holds
-    int64_t values[model_arrays] = {nnode * model.ncoor,
-                                    nelem * model.nenode,
-                                    nelem * eltype_record,
-                                    nelem * model.nepar,
-                                    dofs,
-                                    nnode,
-                                    dofs};
+    /* laid out by hand as the matrix it holds */
+    // clang-format off
+    int64_t values[model_arrays] = {nnode * model.ncoor,   nelem * model.nenode,
+                                    nelem * eltype_record, nelem * model.nepar,
+                                    dofs, nnode, dofs};
     // clang-format on
     for (int32_t i = 0; i < model_arrays; i++)
         sizes[i] = bad ? -1 : values[i];
