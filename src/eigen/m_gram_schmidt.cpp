@@ -97,16 +97,18 @@ void m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n,
     while (j < m) {
         const int64_t col = static_cast<int64_t>(j) * (j + 1) / 2;
         vector_step p = {X, y, R + col, n, m, j};
+        /* Row sums of M·x_j for the vector as it comes: the coefficients, or
+         * for the first vector, which has none, already its norm. */
+        if (fresh)
+            for (int64_t i = 0; i < n; i++)
+                y[i] = Y[i * m + j];
+        else
+            band_vector_product(M, X, y, n, hbw_m, m, j, team);
         if (j > 0) {
-            if (fresh)
-                for (int64_t i = 0; i < n; i++)
-                    y[i] = Y[i * m + j];
-            else
-                band_vector_product(M, X, y, n, hbw_m, m, j, team);
             thread_team_run(team, coefficients, &p, parts_of(j, coefficients_per_part));
             thread_team_run(team, subtract, &p, parts_of(n, rows_per_part));
+            band_vector_product(M, X, y, n, hbw_m, m, j, team);
         }
-        band_vector_product(M, X, y, n, hbw_m, m, j, team);
         double norm = 0.0;
         for (int64_t i = 0; i < n; i++)
             norm = norm + y[i] * X[i * m + j];
