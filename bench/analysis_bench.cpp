@@ -19,7 +19,8 @@ void silent(const char *) {}
 void BM_CantileverAnalysis(benchmark::State &state)
 {
     int32_t nel = static_cast<int32_t>(state.range(0)), neig = 4, nnode = nel + 1;
-    int32_t threads = static_cast<int32_t>(state.range(1));
+    analysis_options options = analysis_defaults;
+    options.threads = static_cast<int32_t>(state.range(1));
     std::vector<double> xy(nnode), ep(2 * nel), mk(2 * nnode, 0.0), sc(2 * nnode, 0.0);
     std::vector<int32_t> km(2 * nel), eltype(5 * nel, 0), codes(nnode, 0);
     for (int32_t i = 0; i < nnode; i++)
@@ -36,7 +37,7 @@ void BM_CantileverAnalysis(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(eigen_analysis(
             neig, 1, 2, 2, 2, nel, nnode, xy.data(), km.data(), eltype.data(), ep.data(),
-            codes.data(), mk.data(), sc.data(), lambda.data(), modes.data(), threads));
+            codes.data(), mk.data(), sc.data(), lambda.data(), modes.data(), &options));
     set_report_writer(nullptr);
 }
 BENCHMARK(BM_CantileverAnalysis)
@@ -50,7 +51,8 @@ BENCHMARK(BM_CantileverAnalysis)
 void BM_PlateAnalysis(benchmark::State &state)
 {
     int32_t nx = static_cast<int32_t>(state.range(0)), neig = 4;
-    int32_t threads = static_cast<int32_t>(state.range(1));
+    analysis_options options = analysis_defaults;
+    options.threads = static_cast<int32_t>(state.range(1));
     int32_t nnode = (nx + 1) * (nx + 1), nel = 2 * nx * nx;
     std::vector<double> xy(2 * nnode), ep(3 * nel), mk(2 * nnode, 1.0), sc(2 * nnode, 0.0);
     std::vector<int32_t> km(3 * nel), eltype(5 * nel, 0), codes(nnode, 0);
@@ -80,7 +82,7 @@ void BM_PlateAnalysis(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(eigen_analysis(
             neig, 2, 2, 3, 3, nel, nnode, xy.data(), km.data(), eltype.data(), ep.data(),
-            codes.data(), mk.data(), sc.data(), lambda.data(), modes.data(), threads));
+            codes.data(), mk.data(), sc.data(), lambda.data(), modes.data(), &options));
     set_report_writer(nullptr);
 }
 BENCHMARK(BM_PlateAnalysis)

@@ -24,7 +24,7 @@ endforeach()
 function(torvak_octave_module target name folder)
   add_library(${target} MODULE ${SRC}/mex/mex_entry.cpp)
   target_include_directories(${target} SYSTEM PRIVATE ${OCT_INCLUDE_DIRS})
-  target_compile_definitions(${target} PRIVATE MEX_DEBUG ${ARGN})
+  target_compile_definitions(${target} PRIVATE MEX_DEBUG TORVAK_HOST_OCTAVE ${ARGN})
   target_link_libraries(${target} PRIVATE torvak_gateway)
   # Linking against Octave's libraries lets --no-undefined prove that every
   # symbol of the core is present in the module.

@@ -10,6 +10,52 @@
 enum { max_iterations = 10000 };
 constexpr double eigen_tolerance = 1e-8;
 
+/* Settings of one analysis; analysis_defaults gives the fixed values. */
+struct analysis_options {
+    int32_t threads;        /* threads of the eigen solver, 0: automatic */
+    double tolerance;       /* relative tolerance of the eigenvalues */
+    int32_t max_passes;     /* pass limit of the inverse iteration */
+    int32_t mass_normalise; /* 0: modes of unit length; 1: xᵀ·M·x = 1 */
+};
+constexpr analysis_options analysis_defaults = {0, eigen_tolerance, max_iterations, 0};
+
+/* How an analysis ended. */
+enum analysis_status {
+    status_converged = 0,         /* every returned pair settled */
+    status_pass_limit,            /* stopped by the pass limit */
+    status_no_free_dof,           /* every DOF is supported */
+    status_not_positive_definite, /* the factorisation refused K */
+    status_no_memory,             /* K, M, the solver's arrays or the kept matrices */
+    status_assembly_failed,       /* the element work buffers */
+    status_vectors_lost,          /* Gram–Schmidt removed every vector */
+    status_no_vectors,            /* neig was 0 */
+    status_interrupted            /* the interrupt poll said stop */
+};
+
+/* Receives K and M as assembled, with nodal masses and springs, before the
+ * supports are removed: band matrices of order n, half bandwidth hbw, valid
+ * during the call only. Returns 1, or 0 when it could not keep them. */
+typedef int32_t (*matrices_keeper)(void *context, const double *K, const double *M, int32_t n,
+                                   int32_t hbw);
+
+/* What the caller may ask of an analysis beyond its results, and what it
+ * learns about how the analysis went. */
+struct analysis_info {
+    /* in */
+    matrices_keeper keep; /* NULL: K and M are not handed out */
+    void *keep_context;   /* passed to keep */
+    double *residual;     /* NULL, or room for neig backward errors */
+    /* out */
+    int32_t status;                         /* analysis_status */
+    int32_t nred;                           /* order after the supports are removed */
+    int32_t hbw;                            /* half bandwidth */
+    int32_t passes;                         /* as run_stats.iterations; 0 when no pass ran */
+    double assembly_seconds, solve_seconds; /* 0 for phases not reached */
+    int32_t refused_row; /* 0-based row of the reduced K that was refused, or −1 */
+    int32_t refused_dof; /* its 0-based global DOF, or −1 */
+    double pivot;        /* the pivot found in that row */
+};
+
 /* Runs the whole analysis on the model arrays and returns nconv, the number
  * of eigenpairs found, or 0 when a phase failed.
  *   neig                    wanted eigenpairs
@@ -19,11 +65,13 @@ constexpr double eigen_tolerance = 1e-8;
  *   lambda                  out: room for neig eigenvalues
  *   modes                   out: room for nnode·ndof·neig values; on success
  *                           the block of n rows with stride nconv
- *   threads                 threads of the eigen solver (0: automatic) */
+ *   options                 NULL: analysis_defaults
+ *   info                    NULL, or what to hand out and how it went */
 int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
                        int32_t nelem, int32_t nnode, const double *xy, const int32_t *km,
                        const int32_t *eltype, const double *ep, const int32_t *support_codes,
                        const double *mk, const double *sc, double *lambda, double *modes,
-                       int32_t threads = 0);
+                       const analysis_options *options = nullptr,
+                       analysis_info *info = nullptr);
 
 #endif

@@ -8,39 +8,101 @@
  *   support_codes, mk, sc support code per node, nodal masses, springs
  *   lambda                out: neig doubles, the eigenvalues
  *   modes                 out: nnode·ndof·neig doubles, the mode block
- *   threads               threads of the eigen solver (0: automatic)
+ *   options               threads, tolerance, pass limit, normalisation
+ *                         (NULL: analysis_defaults)
+ *   info                  NULL, or in: where K and M and the residuals go;
+ *                         out: status, sizes, passes, times, refusal
  * Returns nconv, or 0 when a phase failed (K and M are released on every way
- * out; the report stops after the last step that ran). */
+ * out; the report stops after the last step that ran). The interrupt poll is
+ * asked by the assembly and the solver; an interrupted analysis ends as a
+ * failed one, with status_interrupted. */
 #include "analysis.h"
+
+#include <cmath>
 
 #include "base/base.h"
 
 #include "band/band.h"
 #include "eigen/eigen.h"
 
+namespace {
+
+/* Ends a failed analysis: the status, K and M released, result 0. */
+int32_t fail(analysis_info *info, int32_t status, double *K, double *M)
+{
+    if (info != nullptr)
+        info->status = interrupt_latched() ? static_cast<int32_t>(status_interrupted) : status;
+    zero_free(K);
+    zero_free(M);
+    return 0;
+}
+
+/* The status of a solver that did not return 1. */
+int32_t solver_status(const solver_outcome &why, int32_t neig)
+{
+    switch (why.cause) {
+    case solver_no_rows: return status_no_free_dof;
+    case solver_refused: return status_not_positive_definite;
+    case solver_no_memory: return status_no_memory;
+    case solver_interrupted: return status_interrupted;
+    default: return neig > 0 ? status_vectors_lost : status_no_vectors;
+    }
+}
+
+/* Backward errors of the nconv reduced pairs into info->residual. */
+void measure_residuals(const double *K, const double *M, int32_t nred, int32_t hbw,
+                       const double *modes, const double *lambda, int32_t nconv,
+                       double *residual)
+{
+    double *work =
+        static_cast<double *>(zero_alloc(2 * static_cast<int64_t>(nred), sizeof(double)));
+    if (work == nullptr) {
+        for (int32_t j = 0; j < nconv; j++)
+            residual[j] = NAN;
+        return;
+    }
+    pair_residuals(K, M, nred, hbw, hbw, modes, nconv, lambda, nconv, residual, work);
+    zero_free(work);
+}
+
+} // namespace
+
 int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
                        int32_t nelem, int32_t nnode, const double *xy, const int32_t *km,
                        const int32_t *eltype, const double *ep, const int32_t *support_codes,
                        const double *mk, const double *sc, double *lambda, double *modes,
-                       int32_t threads)
+                       const analysis_options *options, analysis_info *info)
 {
+    const analysis_options &opt = options != nullptr ? *options : analysis_defaults;
+    if (info != nullptr) {
+        info->status = status_converged;
+        info->nred = free_dof_count(support_codes, nnode, ndof);
+        info->passes = 0;
+        info->assembly_seconds = 0.0;
+        info->solve_seconds = 0.0;
+        info->refused_row = -1;
+        info->refused_dof = -1;
+        info->pivot = 0.0;
+    }
+
     int32_t n = 0;
     int32_t hbw = half_bandwidth(km, eltype, nelem, nenode, ndof, nnode, &n);
     run_stats.n = n;
     run_stats.hbw = hbw;
+    if (info != nullptr)
+        info->hbw = hbw;
     report_step(report_sizes);
 
     int64_t band_size = static_cast<int64_t>(n) * hbw;
     double *K = static_cast<double *>(zero_alloc(band_size, sizeof(double)));
     if (K == nullptr) {
         notify(notify_error, error_no_km);
-        return 0;
+        return fail(info, status_no_memory, nullptr, nullptr);
     }
     double *M = static_cast<double *>(zero_alloc(band_size, sizeof(double)));
     if (M == nullptr) {
-        zero_free(K);
         notify(notify_error, error_no_km);
-        return 0;
+        return fail(info, status_no_memory, K, nullptr);
     }
     for (int64_t i = 0; i < n; i++)
         M[i * hbw] = mk[i];
@@ -49,32 +111,51 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
     run_stats.phase_start = clock_seconds();
     if (assemble_km(K, M, n, hbw, nelem, nnode, ncoor, ndof, nenode, nepar, xy, km, eltype,
                     ep) == 0) {
+        if (interrupt_latched())
+            return fail(info, status_interrupted, K, M);
         notify(notify_error, error_assembly);
-        zero_free(K);
-        zero_free(M);
-        return 0;
+        return fail(info, status_assembly_failed, K, M);
     }
     run_stats.assembly_seconds = clock_seconds() - run_stats.phase_start;
+    if (info != nullptr)
+        info->assembly_seconds = run_stats.assembly_seconds;
     report_step(report_assembly_done);
 
     add_springs(K, hbw, sc, nnode, ndof);
+    if (info != nullptr && info->keep != nullptr &&
+        info->keep(info->keep_context, K, M, n, hbw) == 0)
+        return fail(info, status_no_memory, K, M);
     int32_t nred = apply_supports(K, M, hbw, support_codes, nnode, ndof);
     report_step(report_solution_begins);
 
     run_stats.phase_start = clock_seconds();
-    int32_t iteration = max_iterations;
+    int32_t iteration = opt.max_passes;
     int32_t nconv = 0;
-    if (inverse_iteration(K, M, nred, hbw, hbw, neig, &iteration, eigen_tolerance, &nconv,
-                          lambda, modes, threads) != 1) {
-        notify(notify_error, error_solver);
-        zero_free(K);
-        zero_free(M);
-        return 0;
+    solver_outcome why = {solver_done, {-1, 0.0}};
+    if (inverse_iteration(K, M, nred, hbw, hbw, neig, &iteration, opt.tolerance, &nconv, lambda,
+                          modes, opt.threads, &why) != 1) {
+        if (why.cause != solver_interrupted)
+            notify(notify_error, error_solver);
+        if (info != nullptr && why.cause == solver_refused) {
+            info->refused_row = why.refusal.row;
+            info->refused_dof = free_dof(support_codes, nnode, ndof, why.refusal.row);
+            info->pivot = why.refusal.pivot;
+        }
+        return fail(info, solver_status(why, neig), K, M);
     }
     run_stats.iterations = iteration;
     run_stats.solve_seconds = clock_seconds() - run_stats.phase_start;
     report_step(report_solution_done);
 
+    if (opt.mass_normalise != 0)
+        m_normalise_columns(modes, M, nred, hbw, nconv);
+    if (info != nullptr) {
+        info->status = iteration < 0 ? status_pass_limit : status_converged;
+        info->passes = iteration;
+        info->solve_seconds = run_stats.solve_seconds;
+        if (info->residual != nullptr)
+            measure_residuals(K, M, nred, hbw, modes, lambda, nconv, info->residual);
+    }
     expand_modes(modes, hbw, support_codes, nnode, ndof, nred, nconv);
     zero_free(K);
     zero_free(M);

@@ -10,8 +10,9 @@
  *           global DOFs, (node − 1)·ndof + p
  *   xy, km, eltype, ep
  *           coordinates, incidences (1-based nodes), type records, parameters
- * Returns 1, or 0 when the two element work buffers cannot be obtained; K and
- * M are then untouched.
+ * Returns 1, or 0 when the two element work buffers cannot be obtained (K and
+ * M are then untouched) or when the interrupt poll, asked before every
+ * assembly_poll-th element, said stop (K and M then hold part of the sums).
  *
  * Only the entries on and above the element diagonal are read. Each is added
  * at the band position of its two global DOFs, whichever is the smaller.
@@ -69,6 +70,11 @@ int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
     zero_doubles(K, static_cast<int64_t>(n) * hbw);
     notify(notify_assembly_start, 0);
     for (int32_t e = 1; e <= nelem; e++) {
+        if (e % assembly_poll == 0 && interrupt_requested()) {
+            zero_free(ke);
+            zero_free(me);
+            return 0;
+        }
         zero_doubles(ke, work);
         zero_doubles(me, work);
         int32_t elem_ndof = ndof;

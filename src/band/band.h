@@ -24,7 +24,9 @@ void zero_doubles(double *buffer, int64_t count);
 
 /* Clears K, adds every element's stiffness into K and its mass matrix into M
  * (M keeps the nodal masses it holds). Returns 1, or 0 when the element work
- * buffers cannot be obtained (K and M untouched). nnode is not read. */
+ * buffers cannot be obtained (K and M untouched) or when interrupt_requested
+ * said stop (asked every assembly_poll elements). nnode is not read. */
+enum { assembly_poll = 1024 };
 int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem, int32_t nnode,
                     int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
                     const double *xy, const int32_t *km, const int32_t *eltype,
@@ -45,5 +47,18 @@ void remove_dof(double *K, double *M, int32_t order, int32_t hbw, int32_t a);
  * as apply_supports skips it. hbw is not read. */
 void expand_modes(double *modes, int32_t hbw, const int32_t *support_codes, int32_t nnode,
                   int32_t ndof, int32_t nred, int32_t m);
+
+/* 0-based global DOF of row `row` of the reduced system (the free DOFs in
+ * ascending order), or −1 when there is no such row. */
+int32_t free_dof(const int32_t *support_codes, int32_t nnode, int32_t ndof, int32_t row);
+/* Number of free DOFs: the order apply_supports leaves. */
+int32_t free_dof_count(const int32_t *support_codes, int32_t nnode, int32_t ndof);
+
+/* Entries of the symmetric band matrix, both triangles, that are not zero. */
+int64_t band_sparse_count(const double *a, int32_t n, int32_t hbw);
+/* The same matrix in compressed columns: jc (n + 1 starts), ir (rows,
+ * ascending per column) and pr (values), band_sparse_count entries. */
+void band_sparse_fill(const double *a, int32_t n, int32_t hbw, int64_t *jc, int64_t *ir,
+                      double *pr);
 
 #endif

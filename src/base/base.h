@@ -1,6 +1,7 @@
 /* Lowest services of torvak_s: the zero-filled allocation that every owner of
  * an array goes through, the diagnostic hook, the message buffer, the message
- * catalogue, the progress report with its run statistics, and the clock. */
+ * catalogue, the progress report with its run statistics, the interrupt
+ * poll and the clock. */
 #ifndef TORVAK_BASE_H
 #define TORVAK_BASE_H
 
@@ -109,6 +110,24 @@ void report_step(int32_t step);
 typedef void (*report_writer)(const char *text);
 void set_report_writer(report_writer writer);
 void report_write(const char *text);
+
+/* ---- interrupt poll (interrupt.cpp) ------------------------------------ */
+
+/* Asks the host whether the user wants the call to stop (1) or not (0). It
+ * runs on the calling thread only, never on a worker of a thread team. */
+typedef int32_t (*interrupt_poll)(void);
+/* Installs the host's poll; NULL: no poll, the call is never interrupted. */
+void set_interrupt_poll(interrupt_poll poll);
+/* 1 once the poll has answered yes during this call (it is then asked no
+ * more), else the poll's answer now. Long loops call it every
+ * interrupt_work units of work (about a hundredth of a second) and stop
+ * when it returns 1. */
+int32_t interrupt_requested(void);
+/* 1 when interrupt_requested has answered yes since the last reset. */
+int32_t interrupt_latched(void);
+/* Forgets an earlier answer: called at the start of every call. */
+void interrupt_reset(void);
+constexpr int64_t interrupt_work = int64_t(1) << 24;
 
 /* ---- clock (clock_seconds.cpp) ----------------------------------------- */
 

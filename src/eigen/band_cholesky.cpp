@@ -9,9 +9,14 @@
  *          caller alone: split across threads, each row's update moves the
  *          band between the threads' caches on every row, which measured
  *          slower than one thread
+ *   why    NULL, or out: on refusal the 0-based row and its pivot (the
+ *          diagonal value left after the updates, before the root); row −1
+ *          when the factorisation stopped for an interrupt
  * Returns 1 when the factor is complete, 0 when the matrix is refused: a pivot
  * not above zero (NaN included) on any row, or one that collapsed relative to
- * the earlier ones. Positions beyond the last column are never read.
+ * the earlier ones; 0 also when interrupt_requested, asked every
+ * interrupt_work multiply-adds, says stop. Positions beyond the last column
+ * are never read.
  *
  * Entry (i, j) right of the diagonal is t = a(i, j) − u(k, i)·u(k, j) for k
  * ascending over the rows above that reach column j, then t·(1 / u(i, i)).
@@ -44,29 +49,47 @@ void update_row(double *a, int64_t w, int64_t i, int64_t span, double h)
         row[1 + e] = row[1 + e] * h;
 }
 
-int32_t refuse(void)
+int32_t refuse(band_refusal *why, int64_t row, double pivot)
 {
+    if (why != nullptr) {
+        why->row = static_cast<int32_t>(row);
+        why->pivot = pivot;
+    }
     notify(notify_end, 0);
     return 0;
 }
 
+/* Counts a row's work and asks for an interrupt once enough has gathered. */
+bool stop_asked(int64_t *work, int64_t row_work)
+{
+    *work += row_work;
+    if (*work < interrupt_work)
+        return false;
+    *work = 0;
+    return interrupt_requested() != 0;
+}
+
 } // namespace
 
-int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_team *)
+int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_team *,
+                      band_refusal *why)
 {
     const int64_t w = hbw;
+    int64_t work = 0;
     notify(notify_start, 0);
 
     /* First row: positivity alone. */
     if (!(a[0] > 0.0))
-        return refuse();
+        return refuse(why, 0, a[0]);
     a[0] = std::sqrt(a[0]);
 
     if (hbw == 1) {
         /* Diagonal matrix: each row is its own pivot, no relative test. */
         for (int64_t i = 1; i < n; i++) {
+            if (stop_asked(&work, 1))
+                return refuse(why, -1, 0.0);
             if (!(a[i] > 0.0))
-                return refuse();
+                return refuse(why, i, a[i]);
             a[i] = std::sqrt(a[i]);
             notify(notify_factor_row, static_cast<int32_t>(i));
         }
@@ -82,6 +105,8 @@ int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_te
 
     double smallest = 0.0; /* smallest pivot of rows 1 … i − 1 */
     for (int64_t i = 1; i < n; i++) {
+        if (stop_asked(&work, w * w))
+            return refuse(why, -1, 0.0);
         double *row = a + i * w;
         int64_t top = i - w + 1 > 0 ? i - w + 1 : 0;
 
@@ -90,12 +115,12 @@ int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_te
             g = g - a[k * w + (i - k)] * a[k * w + (i - k)];
 
         if (!(g > 0.0))
-            return refuse();
+            return refuse(why, i, g);
         if (i == 1) {
             smallest = g;
         } else {
             if (g < ratio * smallest)
-                return refuse();
+                return refuse(why, i, g);
             if (g < smallest)
                 smallest = g;
         }

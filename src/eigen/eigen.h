@@ -18,10 +18,18 @@ constexpr double drop_threshold = 1e-30; /* M-norm at or below which a vector is
  * Every output value is computed whole by one thread in the same order of
  * terms as the serial routine, so the results never depend on the team. */
 
+/* Where band_cholesky refused its matrix: the 0-based row (−1 when it was
+ * interrupted instead) and the pivot found there. */
+struct band_refusal {
+    int32_t row;
+    double pivot;
+};
+
 /* A = Uᵀ·U in place. a: n·hbw band values in, U out; ratio: relative pivot
- * test. Returns 1 on success, 0 when the matrix is refused. */
+ * test; why: NULL or the refusal. Returns 1 on success, 0 when the matrix is
+ * refused or the factorisation interrupted. */
 int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio,
-                      thread_team *team = nullptr);
+                      thread_team *team = nullptr, band_refusal *why = nullptr);
 
 /* Solves Uᵀ·U·X = B for m vectors; b is left intact, x is written. */
 void band_substitute(const double *u, const double *b, double *x, int32_t n, int32_t hbw,
@@ -56,6 +64,32 @@ void m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n,
 /* Scales each of the nc vectors of X (stride nc) to unit Euclidean length. */
 void normalise_columns(double *X, int32_t n, int32_t nc);
 
+/* Scales each of the nc vectors of X (stride nc) to xᵀ·M·x = 1. */
+void m_normalise_columns(double *X, const double *M, int32_t n, int32_t hbw_m, int32_t nc);
+
+/* Largest column sum of magnitudes of a symmetric band matrix. */
+double band_norm1(const double *a, int32_t n, int32_t hbw);
+
+/* Backward error ‖K·x − λ·M·x‖ / ((‖K‖₁ + |λ|·‖M‖₁)·‖x‖) of the first count
+ * vectors of X (stride m) with their lambda; work: 2·n doubles. */
+void pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k, int32_t hbw_m,
+                    const double *X, int32_t m, const double *lambda, int32_t count,
+                    double *residual, double *work);
+
+/* Why inverse_iteration returned what it did. */
+enum solver_cause {
+    solver_done = 0,     /* finished: converged or stopped by the pass limit */
+    solver_no_rows,      /* order below 1 */
+    solver_refused,      /* the factorisation refused K (see refusal) */
+    solver_no_memory,    /* the factor copy or the work array */
+    solver_vectors_lost, /* Gram–Schmidt removed every vector */
+    solver_interrupted   /* the interrupt poll said stop */
+};
+struct solver_outcome {
+    int32_t cause;        /* solver_cause */
+    band_refusal refusal; /* where K was refused, for solver_refused */
+};
+
 /* Lowest eigenpairs of K x = λ M x by simultaneous inverse iteration.
  *   K, M        band matrices of order n, half bandwidths hbw_k, hbw_m; unchanged
  *   neig        vectors in the block
@@ -70,12 +104,14 @@ void normalise_columns(double *X, int32_t n, int32_t nc);
  *               the process may use (usable_cores), serial below two shares,
  *               where threads cost more than they save. The results are the
  *               same bits for every choice.
- * Returns 1 when finished, 0 when K is refused or n < 1 (then at once, with
- * nconv 0 and iteration unchanged), −1 on memory failure or when every
- * vector was removed. No thread outlives the call. */
+ *   why         NULL, or out: the cause of the result (solver_cause)
+ * Returns 1 when finished, 0 when K is refused, n < 1 or the call is
+ * interrupted (then with nconv 0 and iteration unchanged), −1 on memory
+ * failure or when every vector was removed. No thread outlives the call. */
 constexpr int64_t serial_work = int64_t(1) << 20;
 int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t hbw_k,
                           int32_t hbw_m, int32_t neig, int32_t *iteration, double tolerance,
-                          int32_t *nconv, double *lambda, double *modes, int32_t threads = 0);
+                          int32_t *nconv, double *lambda, double *modes, int32_t threads = 0,
+                          solver_outcome *why = nullptr);
 
 #endif

@@ -9,15 +9,23 @@
  *   lambda     out: neig estimates (1 / R(j, j) of the last pass)
  *   modes      out: nconv vectors of unit length, stride nconv (room n·neig)
  *   threads    threads for the kernels (0: automatic, see eigen.h)
+ *   why        NULL, or out: the cause of the result, and where K was refused
  * Each pass: W = M·X, X = K⁻¹·W, M-orthonormalise X (coefficients into R).
  * Returns 1 when finished (converged or stopped by the limit), 0 when K is
  * refused or the order is below 1, −1 when memory fails or every vector is
- * removed. */
+ * removed. The interrupt poll is asked once per pass (and inside the
+ * factorisation); an interrupted call returns 0 with nconv 0. */
 #include "eigen.h"
 
 #include <cmath>
 
 #include "base/base.h"
+
+static void set_cause(solver_outcome *why, int32_t cause)
+{
+    if (why != nullptr)
+        why->cause = cause;
+}
 
 static void release(double *copy, double *work, thread_team *team)
 {
@@ -46,11 +54,14 @@ static thread_team *start_team(int32_t threads, int32_t n, int32_t hbw_k, int32_
 
 int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t hbw_k,
                           int32_t hbw_m, int32_t neig, int32_t *iteration, double tolerance,
-                          int32_t *nconv, double *lambda, double *modes, int32_t threads)
+                          int32_t *nconv, double *lambda, double *modes, int32_t threads,
+                          solver_outcome *why)
 {
+    set_cause(why, solver_done);
     /* No rows (every degree of freedom supported): nothing to factorise. */
     if (n < 1) {
         *nconv = 0;
+        set_cause(why, solver_no_rows);
         return 0;
     }
 
@@ -59,6 +70,7 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     double *copy = static_cast<double *>(zero_alloc(ksize, sizeof(double)));
     if (copy == nullptr) {
         *nconv = 0;
+        set_cause(why, solver_no_memory);
         return -1;
     }
     for (int64_t p = 0; p < ksize; p++)
@@ -67,9 +79,14 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
         lambda[j] = 0.0;
 
     thread_team *team = start_team(threads, n, hbw_k, hbw_m, neig);
-    if (band_cholesky(copy, n, hbw_k, pivot_ratio, team) != 1) {
+    band_refusal refusal = {-1, 0.0};
+    if (band_cholesky(copy, n, hbw_k, pivot_ratio, team, &refusal) != 1) {
         *nconv = 0;
         release(copy, nullptr, team);
+        if (why != nullptr) {
+            why->cause = refusal.row < 0 ? solver_interrupted : solver_refused;
+            why->refusal = refusal;
+        }
         return 0;
     }
 
@@ -83,6 +100,7 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     if (W == nullptr) {
         *nconv = 0;
         release(copy, nullptr, team);
+        set_cause(why, solver_no_memory);
         return -1;
     }
     double *R = W + bsize;
@@ -102,9 +120,16 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
         if (m <= 0) {
             release(copy, W, team);
             *nconv = 0;
+            set_cause(why, solver_vectors_lost);
             return -1;
         }
         passes = passes + 1;
+        if (interrupt_requested()) {
+            release(copy, W, team);
+            *nconv = 0;
+            set_cause(why, solver_interrupted);
+            return 0;
+        }
 
         /* Length of the leading run of settled estimates; NaN counts as
          * settled since the comparison then fails. */

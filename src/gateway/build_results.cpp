@@ -2,42 +2,150 @@
  * the outputs, and the release of everything.
  *
  *   nlhs        number of requested outputs (at least 2; a third is created
- *               only when more than 2 are requested)
+ *               only when more than 2 are requested, the fourth, info, only
+ *               when more than 3 are)
  *   neig        wanted eigenpairs, not negative
+ *   options     settings of the call (NULL: call_defaults)
  *   out         where the outputs are created and the buffers obtained
- *   error_text  receives the message when the buffers cannot be obtained
+ *   error       receives the error when the call cannot complete: no memory
+ *               for the buffers or the fourth output, or an interrupt
+ *   warnings    NULL, or receives the warnings of the call
  * Output 1 is nconv, output 2 the 1 × nconv circular frequencies, output 3
  * the (nnode·ndof) × nconv mode matrix, column c receiving vector c of the
- * row-major block. */
+ * row-major block, output 4 the struct that tells how the call went. */
 #include "gateway.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "analysis/analysis.h"
+#include "band/band.h"
 #include "base/base.h"
 
-int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out, char *error_text)
+const char *const info_field_names[info_field_count] = {
+    "status",        "n",        "hbw", "passes", "assembly_seconds",
+    "solve_seconds", "residual", "row", "node",   "dof",
+    "pivot",         "K",        "M"};
+
+namespace {
+
+const char *const status_names[] = {
+    "converged",  "pass_limit",      "no_free_dof",  "not_positive_definite",
+    "no_memory",  "assembly_failed", "vectors_lost", "no_vectors",
+    "interrupted"};
+
+/* Keeps K and M as the sparse fields of the fourth output. */
+struct keeper {
+    const result_output *out;
+    int32_t failed; /* 1 when the host could not provide a field */
+};
+
+int32_t keep_matrices(void *context, const double *K, const double *M, int32_t n, int32_t hbw)
 {
+    keeper *k = static_cast<keeper *>(context);
+    const double *band[2] = {K, M};
+    const int32_t field[2] = {info_K, info_M};
+    for (int i = 0; i < 2; i++) {
+        int64_t count = band_sparse_count(band[i], n, hbw);
+        int64_t *jc = nullptr, *ir = nullptr;
+        double *pr = nullptr;
+        if (k->out->info_sparse(k->out->context, field[i], n, count, &jc, &ir, &pr) == 0) {
+            k->failed = 1;
+            return 0;
+        }
+        band_sparse_fill(band[i], n, hbw, jc, ir, pr);
+    }
+    return 1;
+}
+
+/* One scalar field of the fourth output; 0 when it cannot be created. */
+int32_t set_scalar(const result_output *out, int32_t field, double value)
+{
+    double *p = out->info_matrix(out->context, field, 1, 1);
+    if (p == nullptr)
+        return 0;
+    p[0] = value;
+    return 1;
+}
+
+/* The fourth output after the analysis; 0 when a field cannot be created. */
+int32_t fill_info(const result_output *out, const analysis_info &info, int32_t nconv,
+                  const double *residual)
+{
+    if (out->info_text(out->context, info_status, status_names[info.status]) == 0)
+        return 0;
+    if (!set_scalar(out, info_n, info.nred) || !set_scalar(out, info_hbw, info.hbw) ||
+        !set_scalar(out, info_passes, info.passes) ||
+        !set_scalar(out, info_assembly_seconds, info.assembly_seconds) ||
+        !set_scalar(out, info_solve_seconds, info.solve_seconds))
+        return 0;
+    double *r = out->info_matrix(out->context, info_residual, 1, nconv);
+    if (r == nullptr)
+        return 0;
+    for (int32_t j = 0; j < nconv; j++)
+        r[j] = residual[j];
+    if (info.status == status_not_positive_definite) {
+        int32_t ndof = model.ndof;
+        if (!set_scalar(out, info_row, info.refused_row + 1) ||
+            !set_scalar(out, info_node, info.refused_dof / ndof + 1) ||
+            !set_scalar(out, info_dof, info.refused_dof % ndof + 1) ||
+            !set_scalar(out, info_pivot, info.pivot))
+            return 0;
+    }
+    return 1;
+}
+
+/* Releases the store and the buffers obtained so far. */
+void release(const result_output *out, double *lambda, double *modes, double *residual)
+{
+    model_free();
+    if (lambda != nullptr)
+        out->free_doubles(out->context, lambda);
+    if (modes != nullptr)
+        out->free_doubles(out->context, modes);
+    if (residual != nullptr)
+        out->free_doubles(out->context, residual);
+}
+
+} // namespace
+
+int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
+                      const result_output *out, call_error *error, call_warnings *warnings)
+{
+    const call_options &opt = options != nullptr ? *options : call_defaults;
+    const bool want_info = nlhs > output_info;
     int64_t n = static_cast<int64_t>(model.nnode) * model.ndof;
     double *lambda = out->alloc_doubles(out->context, neig);
     double *modes = nullptr;
+    double *residual = nullptr;
     /* n·neig in 64 bits; a product beyond the address space cannot be held. */
     if (lambda != nullptr &&
         (neig == 0 || n <= INT64_MAX / static_cast<int64_t>(sizeof(double)) / neig))
         modes = out->alloc_doubles(out->context, n * neig);
-    if (lambda == nullptr || modes == nullptr) {
-        model_free();
-        if (lambda != nullptr)
-            out->free_doubles(out->context, lambda);
-        std::snprintf(error_text, error_text_size, "%s", text_no_memory);
-        return 0;
+    if (modes != nullptr && want_info)
+        residual = out->alloc_doubles(out->context, neig);
+    if (lambda == nullptr || modes == nullptr || (want_info && residual == nullptr)) {
+        release(out, lambda, modes, residual);
+        return call_fail(error, id_no_memory, text_no_memory);
     }
 
-    int32_t nconv =
-        eigen_analysis(neig, model.ncoor, model.ndof, model.nenode, model.nepar, model.nelem,
-                       model.nnode, model.xy, model.km, model.eltype, model.ep,
-                       model.support_codes, model.mk, model.sc, lambda, modes);
+    keeper kept = {out, 0};
+    analysis_info info = {};
+    info.keep = want_info ? keep_matrices : nullptr;
+    info.keep_context = &kept;
+    info.residual = residual;
+    int32_t nconv = eigen_analysis(neig, model.ncoor, model.ndof, model.nenode, model.nepar,
+                                   model.nelem, model.nnode, model.xy, model.km, model.eltype,
+                                   model.ep, model.support_codes, model.mk, model.sc, lambda,
+                                   modes, &opt.analysis, &info);
+    if (info.status == status_interrupted) {
+        release(out, lambda, modes, residual);
+        return call_fail(error, id_interrupted, text_interrupted);
+    }
+    if (kept.failed != 0) {
+        release(out, lambda, modes, residual);
+        return call_fail(error, id_no_memory, text_no_memory);
+    }
 
     double *count = out->create_matrix(out->context, output_nconv, 1, 1);
     double *omega = out->create_matrix(out->context, output_omega, 1, nconv);
@@ -53,9 +161,13 @@ int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out, char
         for (int64_t r = 0; r < n; r++)
             for (int64_t c = 0; c < nconv; c++)
                 shapes[c * n + r] = modes[r * nconv + c];
+    if (want_info && fill_info(out, info, nconv, residual) == 0) {
+        release(out, lambda, modes, residual);
+        return call_fail(error, id_no_memory, text_no_memory);
+    }
+    if (warnings != nullptr)
+        add_call_warnings(warnings, info, neig, nconv, model.ndof, opt.analysis.max_passes);
 
-    model_free();
-    out->free_doubles(out->context, lambda);
-    out->free_doubles(out->context, modes);
+    release(out, lambda, modes, residual);
     return 1;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "analysis/analysis.h"
 #include "elements/elements.h"
 
 /* ---- model store (model_store.cpp) ------------------------------------- */
@@ -49,7 +50,30 @@ struct arg_matrix {
     int32_t state;      /* arg_state */
 };
 
+/* ---- errors (call_error.cpp) ------------------------------------------- */
+
 enum { error_text_size = 200 };
+
+/* The error that ends a call: its identifier and its message. */
+struct call_error {
+    const char *id; /* one of the id_* constants */
+    char text[error_text_size];
+};
+
+/* Identifiers of the errors, by group: number of outputs, number of inputs,
+ * an argument that is not numeric, a size or shape, a value, memory, the
+ * options struct, and a call stopped by the user. */
+extern const char id_nargout[], id_nargin[], id_not_numeric[], id_size[], id_value[],
+    id_no_memory[], id_options[], id_interrupted[];
+
+/* The message of a call whose model or results cannot be held in memory. */
+extern const char text_no_memory[];
+/* The message of a call stopped by the user. */
+extern const char text_interrupted[];
+
+/* Records id and text (cut to error_text_size − 1 characters) in *error and
+ * returns 0, for the caller to pass on. */
+int32_t call_fail(call_error *error, const char *id, const char *text);
 
 /* The calling convention of torvak_s. Arguments are numbered from 1: neig,
  * then in the counts form the model counts, then the model matrices xy, km,
@@ -81,23 +105,75 @@ constexpr double largest_int32 = 2147483647.0;
  * value slightly below a whole number still gives that number. */
 constexpr double node_round_up = 0.1;
 
-/* The message of a call whose model or results cannot be held in memory. */
-extern const char text_no_memory[];
-
 /* Checks the arguments in order and fills the model store. Returns 1 with
- * *neig set, or 0 with the message in error_text and the store released.
+ * *neig set, or 0 with the error in *error and the store released.
  *   nlhs   number of requested outputs
  *   nrhs   number of inputs; args[0 … nrhs−1] */
 int32_t read_arguments(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t *neig,
-                       char *error_text);
+                       call_error *error);
+
+/* ---- options (read_options.cpp) ---------------------------------------- */
+
+/* How the adapter presents a field of the options struct. */
+enum option_kind {
+    option_number = 0, /* real numeric: data holds rows·cols doubles */
+    option_logical,    /* logical: data holds rows·cols values 0 or 1 */
+    option_text,       /* character row: text */
+    option_other       /* anything else (complex, cell, struct, ...) */
+};
+struct option_value {
+    const char *name;
+    int32_t kind; /* option_kind */
+    int64_t rows, cols;
+    const double *data; /* number, logical */
+    const char *text;   /* text: zero-terminated */
+};
+
+enum mode_scaling { scale_length = 0, scale_mass = 1 };
+enum solver_choice { solver_inverse = 0 };
+enum { max_threads = 256 }; /* the largest thread count an option may ask */
+
+/* The settings of one call. */
+struct call_options {
+    int32_t report;            /* 1: print the report */
+    int32_t solver;            /* solver_choice */
+    analysis_options analysis; /* threads, tolerance, pass limit, scaling */
+};
+constexpr call_options call_defaults = {1, solver_inverse, analysis_defaults};
+
+/* Reads the fields of the options struct over *options (which holds the
+ * defaults). Returns 1, or 0 with the error naming the first field whose
+ * name is unknown or whose value is not valid. An empty value keeps the
+ * default. */
+int32_t read_options(int32_t count, const option_value *fields, call_options *options,
+                     call_error *error);
 
 /* Support code of one node: digits of its supported DOFs, ascending. */
 int32_t support_code(const double *kr_values, int64_t stride, int32_t ndof);
 
-/* ---- results (build_results.cpp) --------------------------------------- */
+/* ---- outputs ---------------------------------------------------------- */
 
 /* The outputs of torvak_s, by their 0-based slot. */
-enum output_slot { output_nconv = 0, output_omega = 1, output_modes = 2 };
+enum output_slot { output_nconv = 0, output_omega = 1, output_modes = 2, output_info = 3 };
+
+/* Fields of the fourth output, in their order; info_field_names spells them. */
+enum info_field {
+    info_status,
+    info_n,
+    info_hbw,
+    info_passes,
+    info_assembly_seconds,
+    info_solve_seconds,
+    info_residual,
+    info_row,
+    info_node,
+    info_dof,
+    info_pivot,
+    info_K,
+    info_M,
+    info_field_count
+};
+extern const char *const info_field_names[info_field_count];
 
 /* Where the outputs go: plain matrices in the core, mxArrays in the MEX. */
 struct result_output {
@@ -108,11 +184,44 @@ struct result_output {
     /* Zero-filled room for count doubles, or NULL. */
     double *(*alloc_doubles)(void *context, int64_t count);
     void (*free_doubles)(void *context, double *p);
+    /* The fourth output, a 1 × 1 struct with the fields info_field_names,
+     * all empty until set; it is created by the first of these calls. They
+     * return NULL or 0 when the host cannot provide the memory. */
+    double *(*info_matrix)(void *context, int32_t field, int64_t rows, int64_t cols);
+    int32_t (*info_text)(void *context, int32_t field, const char *text);
+    /* An order × order sparse field of count entries: its column starts
+     * (order + 1), rows and values, to be filled by the caller. */
+    int32_t (*info_sparse)(void *context, int32_t field, int64_t order, int64_t count,
+                           int64_t **jc, int64_t **ir, double **pr);
 };
 
+/* ---- warnings (call_warnings.cpp) -------------------------------------- */
+
+enum { max_warnings = 3, warning_text_size = 480 };
+/* Warnings of a call, raised by the adapter after everything is released. */
+struct call_warnings {
+    int32_t count;
+    const char *id[max_warnings];
+    char text[max_warnings][warning_text_size];
+};
+/* Adds the warnings of a finished analysis: torvak_s:noModes when nothing
+ * was found though neig > 0 (with the reason), torvak_s:passLimit when the
+ * pass limit cut the pairs short, torvak_s:fewerModes when neig exceeds the
+ * free DOFs. ndof maps a refused DOF to its node. */
+void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32_t neig,
+                       int32_t nconv, int32_t ndof, int32_t max_passes);
+
+/* ---- results (build_results.cpp) --------------------------------------- */
+
 /* Allocates lambda and modes, runs eigen_analysis on the model store, fills
- * outputs 1, 2 and (when nlhs > 2) 3, and releases the store and buffers.
- * Returns 1, or 0 with a message in error_text (nothing created). */
-int32_t build_results(int32_t nlhs, int32_t neig, const result_output *out, char *error_text);
+ * outputs 1, 2, (when nlhs > 2) 3 and (when nlhs > 3) 4, and releases the
+ * store and buffers.
+ *   options   NULL: call_defaults
+ *   warnings  NULL, or receives the warnings of the call
+ * Returns 1, or 0 with the error in *error (an interrupted call, or memory
+ * for the buffers or for the fourth output). */
+int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
+                      const result_output *out, call_error *error,
+                      call_warnings *warnings = nullptr);
 
 #endif

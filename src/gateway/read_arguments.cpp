@@ -8,8 +8,7 @@
  *               nelem, nnode followed by the same matrices (counts form,
  *               chosen when argument 2 is 1 × 1)
  *   neig        out: wanted eigenpairs, set on success
- *   error_text  out: the message of the first failed check, at most
- *               error_text_size − 1 characters
+ *   error       out: the identifier and message of the first failed check
  *
  * Returns 1 with the counts set and all seven arrays of the store filled, or
  * 0 with the message written; once model_alloc has run, a failure releases
@@ -27,9 +26,6 @@
 #include <cstdio>
 
 #include "base/base.h"
-
-/* Also raised by the results and the MEX adapter. */
-const char text_no_memory[] = "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.";
 
 namespace {
 
@@ -73,20 +69,14 @@ const shape_texts texts_sc = {"Anzahl der Elemente der Federsteifigkeitsmatrix s
                               "Falsche Zeilenanzahl der Federsteifigkeitsmatrix sc.",
                               "Falsche Spaltenanzahl der Federsteifigkeitsmatrix sc."};
 
-/* Writes text as the error of the call; returns 0 for the caller to pass on. */
-int32_t fail(char *error_text, const char *text)
-{
-    std::snprintf(error_text, error_text_size, "%s", text);
-    return 0;
-}
-
 /* 1 when argument `number` (1-based) is numeric, so that its shape may be
  * checked; otherwise 0 with the message naming the argument. */
-int32_t readable(const arg_matrix *args, int32_t number, char *error_text)
+int32_t readable(const arg_matrix *args, int32_t number, call_error *error)
 {
     if (args[number - 1].state != arg_not_numeric)
         return 1;
-    std::snprintf(error_text, error_text_size,
+    error->id = id_not_numeric;
+    std::snprintf(error->text, sizeof error->text,
                   "Eingabewert %d von torvak_s muss eine numerische Matrix sein.",
                   static_cast<int>(number));
     return 0;
@@ -95,10 +85,10 @@ int32_t readable(const arg_matrix *args, int32_t number, char *error_text)
 /* 1 when the values of a can be read; 0 with the memory message when its
  * conversion to doubles could not be stored. Tested only where the values
  * are read, so that the shape messages keep their place. */
-int32_t values_present(const arg_matrix &a, char *error_text)
+int32_t values_present(const arg_matrix &a, call_error *error)
 {
     if (a.state == arg_no_memory)
-        return fail(error_text, text_no_memory);
+        return call_fail(error, id_no_memory, text_no_memory);
     return 1;
 }
 
@@ -131,27 +121,27 @@ double value_at(const arg_matrix &a, int64_t nr, int64_t nc, int64_t j, int64_t 
 /* Shape checks of a model matrix expected as nr × nc, in their fixed order:
  * element count, then (for a matrix only) rows where checked, then columns. */
 int32_t check_shape(const arg_matrix &a, int64_t nr, int64_t nc, const shape_texts &texts,
-                    char *error_text)
+                    call_error *error)
 {
     if (a.rows * a.cols != nr * nc)
-        return fail(error_text, texts.count);
+        return call_fail(error, id_size, texts.count);
     if (!is_vector(a)) {
         if (texts.rows != nullptr && a.rows != nr)
-            return fail(error_text, texts.rows);
+            return call_fail(error, id_size, texts.rows);
         if (a.cols != nc)
-            return fail(error_text, texts.cols);
+            return call_fail(error, id_size, texts.cols);
     }
     return 1;
 }
 
 /* Checks argument `number` and copies it into the nr × nc array store. */
 int32_t read_doubles(const arg_matrix *args, int32_t number, int64_t nr, int64_t nc,
-                     const shape_texts &texts, double *store, char *error_text)
+                     const shape_texts &texts, double *store, call_error *error)
 {
-    if (!readable(args, number, error_text))
+    if (!readable(args, number, error))
         return 0;
     const arg_matrix &a = args[number - 1];
-    if (!check_shape(a, nr, nc, texts, error_text) || !values_present(a, error_text))
+    if (!check_shape(a, nr, nc, texts, error) || !values_present(a, error))
         return 0;
     for (int64_t j = 0; j < nr; j++)
         for (int64_t k = 0; k < nc; k++)
@@ -162,22 +152,22 @@ int32_t read_doubles(const arg_matrix *args, int32_t number, int64_t nr, int64_t
 /* Checks km (argument `number`) and stores its node numbers, each value v
  * truncated from v + node_round_up and refused unless it is a node in
  * 1 … nnode. */
-int32_t read_node_numbers(const arg_matrix *args, int32_t number, char *error_text)
+int32_t read_node_numbers(const arg_matrix *args, int32_t number, call_error *error)
 {
-    if (!readable(args, number, error_text))
+    if (!readable(args, number, error))
         return 0;
     const arg_matrix &a = args[number - 1];
     int64_t nr = model.nelem, nc = model.nenode;
-    if (!check_shape(a, nr, nc, texts_km, error_text) || !values_present(a, error_text))
+    if (!check_shape(a, nr, nc, texts_km, error) || !values_present(a, error))
         return 0;
     for (int64_t j = 0; j < nr; j++)
         for (int64_t k = 0; k < nc; k++) {
             double v = value_at(a, nr, nc, j, k);
             if (!std::isfinite(v))
-                return fail(error_text, text_node_numbers);
+                return call_fail(error, id_value, text_node_numbers);
             double node = std::trunc(v + node_round_up);
             if (node < 1.0 || node > static_cast<double>(model.nnode))
-                return fail(error_text, text_node_numbers);
+                return call_fail(error, id_value, text_node_numbers);
             model.km[j * nc + k] = static_cast<int32_t>(node);
         }
     return 1;
@@ -186,17 +176,17 @@ int32_t read_node_numbers(const arg_matrix *args, int32_t number, char *error_te
 /* Checks kr (argument `number`) and encodes one support code per node. A
  * matrix must be nnode × ndof; a vector must hold at least nnode·ndof values
  * and is read node by node. */
-int32_t read_supports(const arg_matrix *args, int32_t number, char *error_text)
+int32_t read_supports(const arg_matrix *args, int32_t number, call_error *error)
 {
-    if (!readable(args, number, error_text))
+    if (!readable(args, number, error))
         return 0;
     const arg_matrix &a = args[number - 1];
     int64_t nnode = model.nnode, ndof = model.ndof;
     if (!is_vector(a) && (a.cols != ndof || a.rows != nnode))
-        return fail(error_text, text_kr);
+        return call_fail(error, id_size, text_kr);
     if (is_vector(a) && a.rows * a.cols < nnode * ndof)
-        return fail(error_text, text_kr);
-    if (!values_present(a, error_text))
+        return call_fail(error, id_size, text_kr);
+    if (!values_present(a, error))
         return 0;
     for (int64_t j = 0; j < nnode; j++)
         model.support_codes[j] = is_vector(a) ? support_code(a.data + j * ndof, 1, model.ndof)
@@ -210,26 +200,26 @@ int32_t read_supports(const arg_matrix *args, int32_t number, char *error_text)
  * The counts are left in counts[] in the order of model_count; *first is the
  * number of the argument xy. The counts are not yet range-checked. */
 int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t *neig,
-                    int64_t counts[count_total], int32_t *first, char *error_text)
+                    int64_t counts[count_total], int32_t *first, call_error *error)
 {
     if (nlhs < min_outputs)
-        return fail(error_text, text_outputs);
+        return call_fail(error, id_nargout, text_outputs);
     if (nrhs < min_inputs)
-        return fail(error_text, text_inputs);
-    if (!readable(args, 1, error_text) || !values_present(args[0], error_text))
+        return call_fail(error, id_nargin, text_inputs);
+    if (!readable(args, 1, error) || !values_present(args[0], error))
         return 0;
     if (!whole_number(args[0], neig))
-        return fail(error_text, text_neig);
+        return call_fail(error, id_value, text_neig);
 
     if (args[1].rows == 1 && args[1].cols == 1) {
         if (nrhs < counts_form_inputs)
-            return fail(error_text, text_counts_inputs);
+            return call_fail(error, id_nargin, text_counts_inputs);
         for (int32_t i = 0; i < count_total; i++) {
             int32_t value = 0;
-            if (!readable(args, i + 2, error_text) || !values_present(args[i + 1], error_text))
+            if (!readable(args, i + 2, error) || !values_present(args[i + 1], error))
                 return 0;
             if (!whole_number(args[i + 1], &value))
-                return fail(error_text, text_counts);
+                return call_fail(error, id_value, text_counts);
             counts[i] = value;
         }
         *first = 2 + count_total;
@@ -237,7 +227,7 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
     }
 
     for (int32_t number = 2; number <= min_inputs; number++)
-        if (!readable(args, number, error_text))
+        if (!readable(args, number, error))
             return 0;
     const arg_matrix &xy = args[1], &km = args[2], &ep = args[3], &kr = args[4];
     counts[count_ncoor] = xy.cols;
@@ -247,9 +237,9 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
     counts[count_nelem] = km.rows;
     counts[count_nnode] = xy.rows;
     if (ep.rows != km.rows)
-        return fail(error_text, text_rows_km_ep);
+        return call_fail(error, id_size, text_rows_km_ep);
     if (kr.rows != xy.rows)
-        return fail(error_text, text_rows_xy_kr);
+        return call_fail(error, id_size, text_rows_xy_kr);
     *first = 2;
     return 1;
 }
@@ -257,23 +247,22 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
 /* Checks the model matrices and copies them into the allocated store, in
  * the order xy, km, ep, mk (when given), kr, sc (when given); xy is argument
  * `first`. A missing mk or sc leaves its array zero. */
-int32_t fill_model(int32_t nrhs, const arg_matrix *args, int32_t first, char *error_text)
+int32_t fill_model(int32_t nrhs, const arg_matrix *args, int32_t first, call_error *error)
 {
     int64_t nnode = model.nnode, ndof = model.ndof;
-    if (!read_doubles(args, first + at_xy, nnode, model.ncoor, texts_xy, model.xy, error_text))
+    if (!read_doubles(args, first + at_xy, nnode, model.ncoor, texts_xy, model.xy, error))
         return 0;
-    if (!read_node_numbers(args, first + at_km, error_text))
+    if (!read_node_numbers(args, first + at_km, error))
         return 0;
-    if (!read_doubles(args, first + at_ep, model.nelem, model.nepar, texts_ep, model.ep,
-                      error_text))
+    if (!read_doubles(args, first + at_ep, model.nelem, model.nepar, texts_ep, model.ep, error))
         return 0;
     if (nrhs >= first + at_mk &&
-        !read_doubles(args, first + at_mk, nnode, ndof, texts_mk, model.mk, error_text))
+        !read_doubles(args, first + at_mk, nnode, ndof, texts_mk, model.mk, error))
         return 0;
-    if (!read_supports(args, first + at_kr, error_text))
+    if (!read_supports(args, first + at_kr, error))
         return 0;
     if (nrhs >= first + at_sc &&
-        !read_doubles(args, first + at_sc, nnode, ndof, texts_sc, model.sc, error_text))
+        !read_doubles(args, first + at_sc, nnode, ndof, texts_sc, model.sc, error))
         return 0;
     return 1;
 }
@@ -281,19 +270,19 @@ int32_t fill_model(int32_t nrhs, const arg_matrix *args, int32_t first, char *er
 } // namespace
 
 int32_t read_arguments(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t *neig,
-                       char *error_text)
+                       call_error *error)
 {
     int64_t counts[count_total] = {0, 0, 0, 0, 0, 0};
     int32_t first = 0;
     int32_t wanted = 0;
-    if (!read_counts(nlhs, nrhs, args, &wanted, counts, &first, error_text))
+    if (!read_counts(nlhs, nrhs, args, &wanted, counts, &first, error))
         return 0;
     if (counts[count_ndof] > max_node_dofs)
-        return fail(error_text, text_ndof);
+        return call_fail(error, id_value, text_ndof);
     /* Shapes beyond 32 bits cannot be held by the store's counts. */
     for (int32_t i = 0; i < count_total; i++)
         if (counts[i] > INT32_MAX)
-            return fail(error_text, text_no_memory);
+            return call_fail(error, id_no_memory, text_no_memory);
 
     model.ncoor = static_cast<int32_t>(counts[count_ncoor]);
     model.ndof = static_cast<int32_t>(counts[count_ndof]);
@@ -303,9 +292,9 @@ int32_t read_arguments(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32
     model.nnode = static_cast<int32_t>(counts[count_nnode]);
     if (!model_alloc()) {
         model_free();
-        return fail(error_text, text_no_memory);
+        return call_fail(error, id_no_memory, text_no_memory);
     }
-    if (!fill_model(nrhs, args, first, error_text)) {
+    if (!fill_model(nrhs, args, first, error)) {
         model_free();
         return 0;
     }

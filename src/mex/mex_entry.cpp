@@ -2,21 +2,36 @@
  *
  * It presents every input as an arg_matrix of doubles (other numeric and
  * logical classes and sparse inputs are converted; of a complex input only
- * the real part is read), runs read_arguments and build_results, routes the
- * report to mexPrintf, and raises an argument error with mexErrMsgTxt only
- * after everything the call obtained has been released. No C++ exception
- * leaves mexFunction. */
+ * the real part is read), takes a trailing 1 × 1 struct off the inputs as the
+ * options, runs read_options, read_arguments and build_results, routes the
+ * report to mexPrintf, builds the fourth output as a struct, and installs the
+ * host's interrupt flag as the core's interrupt poll. An error is raised with
+ * its identifier, and the warnings of the call are raised, only after
+ * everything the call obtained has been released. No C++ exception of the
+ * module leaves mexFunction; the one exception that may pass is the host's
+ * own request to terminate (SIGTERM in Octave), handed back to the host once
+ * the call has released everything. */
 #include "mex.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 
 #include "base/base.h"
 #include "gateway/gateway.h"
 
+#if defined(TORVAK_HOST_OCTAVE)
+#include "octave/quit.h"
+#elif defined(MATLAB_MEX_FILE)
+/* MATLAB's interrupt query (libut). */
+extern "C" bool utIsInterruptPending(void);
+#endif
+
 namespace {
 
-char error_text[error_text_size];
+call_error error;
+call_warnings warnings;
 
 #ifdef TORVAK_TEST_THROW_AT
 /* Test-only build (the module torvak_s_throwing, never shipped): the k-th
@@ -50,6 +65,41 @@ void seam_end()
 #endif
 
 void write_to_command_window(const char *text) { mexPrintf("%s", text); }
+
+void write_nowhere(const char *) {}
+
+/* ---- interrupt poll ---------------------------------------------------- */
+
+#if defined(TORVAK_HOST_OCTAVE)
+/* A request of the host to terminate, kept until the call has released all. */
+std::exception_ptr host_exit;
+
+/* Octave sets octave_signal_caught when a signal arrives during the call;
+ * octave_handle_signal then tells an interrupt (SIGINT: it throws
+ * interrupt_exception) from a request to terminate (SIGTERM, SIGHUP: it
+ * throws exit_exception) and from signals that need nothing (SIGCHLD: it
+ * returns). The interrupt is consumed here and becomes the call's error. */
+int32_t poll_host(void)
+{
+    if (octave_signal_caught == 0)
+        return 0;
+    octave_signal_caught = 0;
+    try {
+        octave_handle_signal();
+    } catch (const octave::interrupt_exception &) {
+        octave_interrupt_state = 0;
+        return 1;
+    } catch (...) {
+        host_exit = std::current_exception();
+        return 1;
+    }
+    return 0;
+}
+#elif defined(MATLAB_MEX_FILE)
+int32_t poll_host(void) { return utIsInterruptPending() ? 1 : 0; }
+#else
+int32_t poll_host(void) { return 0; }
+#endif
 
 /* The inputs as the core sees them, and the converted copies of those that
  * are not full real doubles; released on every way out of the call,
@@ -144,6 +194,85 @@ arg_matrix make_arg(const mxArray *a, converted_inputs &conv)
     return m;
 }
 
+/* ---- options ----------------------------------------------------------- */
+
+/* The fields of the options struct as the core sees them, with the
+ * converted values and texts; released on every way out of the call. */
+struct option_fields {
+    option_value *values = nullptr;
+    double **numbers = nullptr;
+    char **texts = nullptr;
+    int count = 0;
+    ~option_fields() { release(); }
+    void release()
+    {
+        for (int i = 0; i < count; i++) {
+            std::free(numbers[i]);
+            if (texts[i] != nullptr)
+                mxFree(texts[i]);
+        }
+        std::free(values);
+        std::free(numbers);
+        std::free(texts);
+        values = nullptr;
+        numbers = nullptr;
+        texts = nullptr;
+        count = 0;
+    }
+};
+
+/* Presents field i of the struct s; false when memory fails. */
+bool make_option(const mxArray *s, int i, option_fields &f)
+{
+    option_value &v = f.values[i];
+    v.name = mxGetFieldNameByNumber(s, i);
+    const mxArray *a = mxGetFieldByNumber(s, 0, i);
+    v.kind = option_other;
+    v.rows = a != nullptr ? static_cast<int64_t>(mxGetM(a)) : 0;
+    v.cols = a != nullptr ? static_cast<int64_t>(mxGetN(a)) : 0;
+    if (a == nullptr || mxIsEmpty(a))
+        return true;
+    if (mxIsChar(a)) {
+        v.kind = option_text;
+        f.texts[i] = mxArrayToString(a);
+        v.text = f.texts[i];
+        return v.text != nullptr;
+    }
+    if (mxIsComplex(a) || !(mxIsNumeric(a) || mxIsLogical(a)))
+        return true;
+    size_t count = mxGetNumberOfElements(a);
+    if (count > SIZE_MAX / sizeof(double))
+        return false;
+    f.numbers[i] = static_cast<double *>(std::calloc(count, sizeof(double)));
+    if (f.numbers[i] == nullptr || !convert_input(a, f.numbers[i], count))
+        return f.numbers[i] != nullptr;
+    v.kind = mxIsLogical(a) ? option_logical : option_number;
+    v.data = f.numbers[i];
+    return true;
+}
+
+/* Reads the options struct s over the defaults in *options; 0 with the
+ * error set when a field is not valid or memory fails. */
+int read_option_struct(const mxArray *s, call_options *options)
+{
+    option_fields f;
+    int count = mxGetNumberOfFields(s);
+    if (count <= 0)
+        return 1;
+    f.values = static_cast<option_value *>(std::calloc(count, sizeof(option_value)));
+    f.numbers = static_cast<double **>(std::calloc(count, sizeof(double *)));
+    f.texts = static_cast<char **>(std::calloc(count, sizeof(char *)));
+    if (f.values == nullptr || f.numbers == nullptr || f.texts == nullptr)
+        return call_fail(&error, id_no_memory, text_no_memory);
+    f.count = count;
+    for (int i = 0; i < count; i++)
+        if (!make_option(s, i, f))
+            return call_fail(&error, id_no_memory, text_no_memory);
+    return read_options(count, f.values, options, &error);
+}
+
+/* ---- outputs ------------------------------------------------------------ */
+
 /* Output side: MATLAB matrices and mxCalloc'd buffers. */
 double *create_output(void *context, int32_t slot, int64_t rows, int64_t cols)
 {
@@ -163,29 +292,94 @@ double *alloc_buffer(void *, int64_t count)
 
 void free_buffer(void *, double *p) { mxFree(p); }
 
-/* The whole call; 0 with error_text set when it must end in an error. */
+/* The fourth output, created with all its fields empty on first use. */
+mxArray *info_struct(mxArray **plhs)
+{
+    if (plhs[output_info] == nullptr)
+        plhs[output_info] = mxCreateStructMatrix(1, 1, info_field_count,
+                                                 const_cast<const char **>(info_field_names));
+    return plhs[output_info];
+}
+
+/* Sets a field of the fourth output; false when a is NULL. */
+bool set_info_field(mxArray **plhs, int32_t field, mxArray *a)
+{
+    mxArray *s = info_struct(plhs);
+    if (s == nullptr || a == nullptr) {
+        if (a != nullptr)
+            mxDestroyArray(a);
+        return false;
+    }
+    mxSetFieldByNumber(s, 0, field, a);
+    return true;
+}
+
+double *info_matrix(void *context, int32_t field, int64_t rows, int64_t cols)
+{
+    TEST_SEAM(pass);
+    mxArray *a =
+        mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxREAL);
+    if (!set_info_field(static_cast<mxArray **>(context), field, a))
+        return nullptr;
+    return mxGetPr(a);
+}
+
+int32_t info_text(void *context, int32_t field, const char *text)
+{
+    TEST_SEAM(pass);
+    return set_info_field(static_cast<mxArray **>(context), field, mxCreateString(text)) ? 1
+                                                                                         : 0;
+}
+
+/* A sparse field: the host's index type is 64 bits wide (large array
+ * dimensions), so the core writes the column starts and rows in place. */
+static_assert(sizeof(mwIndex) == sizeof(int64_t), "64-bit sparse indices expected");
+
+int32_t info_sparse(void *context, int32_t field, int64_t order, int64_t count, int64_t **jc,
+                    int64_t **ir, double **pr)
+{
+    TEST_SEAM(pass);
+    mxArray *a = mxCreateSparse(static_cast<mwSize>(order), static_cast<mwSize>(order),
+                                static_cast<mwSize>(count > 0 ? count : 1), mxREAL);
+    if (!set_info_field(static_cast<mxArray **>(context), field, a))
+        return 0;
+    *jc = reinterpret_cast<int64_t *>(mxGetJc(a));
+    *ir = reinterpret_cast<int64_t *>(mxGetIr(a));
+    *pr = mxGetPr(a);
+    return 1;
+}
+
+/* 1 when a is the options struct: a 1 × 1 struct. */
+bool is_options(const mxArray *a) { return mxIsStruct(a) && mxGetNumberOfElements(a) == 1; }
+
+/* The whole call; 0 with the error set when it must end in an error. */
 int run_call(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
+    call_options options = call_defaults;
+    if (nrhs > 0 && is_options(prhs[nrhs - 1])) {
+        if (read_option_struct(prhs[nrhs - 1], &options) == 0)
+            return 0;
+        nrhs = nrhs - 1;
+    }
     converted_inputs conv;
     if (nrhs > 0) {
         conv.copies = static_cast<double **>(std::calloc(nrhs, sizeof(double *)));
         conv.args = static_cast<arg_matrix *>(std::calloc(nrhs, sizeof(arg_matrix)));
-        if (conv.copies == nullptr || conv.args == nullptr) {
-            std::snprintf(error_text, sizeof error_text, "%s", text_no_memory);
-            return 0;
-        }
+        if (conv.copies == nullptr || conv.args == nullptr)
+            return call_fail(&error, id_no_memory, text_no_memory);
         for (int i = 0; i < nrhs; i++)
             conv.args[i] = make_arg(prhs[i], conv);
     }
     int32_t neig = 0;
-    int32_t ok = read_arguments(nlhs, nrhs, conv.args, &neig, error_text);
+    int32_t ok = read_arguments(nlhs, nrhs, conv.args, &neig, &error);
     conv.release(); /* the model store now holds its own copies */
     if (ok == 0)
         return 0;
     TEST_SEAM(pass);
-    result_output out = {plhs, create_output, alloc_buffer, free_buffer};
-    set_report_writer(write_to_command_window);
-    ok = build_results(nlhs, neig, &out, error_text);
+    result_output out = {plhs,        create_output, alloc_buffer, free_buffer,
+                         info_matrix, info_text,     info_sparse};
+    set_report_writer(options.report != 0 ? write_to_command_window : write_nowhere);
+    ok = build_results(nlhs, neig, &options, &out, &error, &warnings);
     set_report_writer(nullptr);
     return ok;
 }
@@ -200,7 +394,10 @@ __attribute__((visibility("default")))
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     int ok = 0;
+    warnings.count = 0;
     TEST_SEAM(begin);
+    interrupt_reset();
+    set_interrupt_poll(poll_host);
     try {
         ok = run_call(nlhs, plhs, nrhs, prhs);
     } catch (...) {
@@ -208,10 +405,20 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
          * not provide memory): release the model store, then report it. */
         set_report_writer(nullptr);
         model_free();
-        std::snprintf(error_text, sizeof error_text, "%s", text_no_memory);
+        call_fail(&error, id_no_memory, text_no_memory);
         ok = 0;
     }
+    set_interrupt_poll(nullptr);
     TEST_SEAM(end);
+#if defined(TORVAK_HOST_OCTAVE)
+    if (host_exit) {
+        std::exception_ptr e = host_exit;
+        host_exit = nullptr;
+        std::rethrow_exception(e);
+    }
+#endif
     if (ok == 0)
-        mexErrMsgTxt(error_text);
+        mexErrMsgIdAndTxt(error.id, "%s", error.text);
+    for (int i = 0; i < warnings.count; i++)
+        mexWarnMsgIdAndTxt(warnings.id[i], "%s", warnings.text[i]);
 }

@@ -400,6 +400,8 @@ TEST(EigenAnalysisGolden, EveryModelKeepsItsBits)
     for (int32_t threads : {0, 3}) {
         for (const golden_case &g : golden_cases) {
             SCOPED_TRACE(std::string(g.name) + ", threads " + std::to_string(threads));
+            analysis_options options = analysis_defaults;
+            options.threads = threads;
             const model_counts &c = g.c;
             const int32_t n = c.nnode * c.ndof;
             const std::vector<double> zeros(n, 0.0);
@@ -413,7 +415,7 @@ TEST(EigenAnalysisGolden, EveryModelKeepsItsBits)
                 g.neig, c.ncoor, c.ndof, c.nenode, c.nepar, c.nelem, c.nnode, g.xy.data(),
                 g.km.data(), eltype.data(), g.ep.data(), g.codes.data(),
                 (g.mk.empty() ? zeros : g.mk).data(), (g.sc.empty() ? zeros : g.sc).data(),
-                lambda.data(), modes.data(), threads);
+                lambda.data(), modes.data(), &options);
 
             EXPECT_EQ(nconv, g.nconv);
             EXPECT_EQ(run_stats.iterations, g.passes);

@@ -59,9 +59,9 @@ TEST(BuildResults, OutputsAreTransposedFromTheModeBlock)
     ASSERT_EQ(d.nconv, 2);
     plain_results res;
     result_output out = res.sink();
-    char error[error_text_size] = "";
+    call_error error = {nullptr, ""};
     report_capture cap;
-    ASSERT_EQ(build_results(3, 2, &out, error), 1);
+    ASSERT_EQ(build_results(3, 2, nullptr, &out, &error), 1);
     EXPECT_EQ(alloc_live_count(), live);
     EXPECT_EQ(model.xy, nullptr);
 
@@ -89,9 +89,9 @@ TEST(BuildResults, TwoOutputsCreateNoThird)
     direct_run d = run_directly(1);
     plain_results res;
     result_output out = res.sink();
-    char error[error_text_size] = "";
+    call_error error = {nullptr, ""};
     report_capture cap;
-    ASSERT_EQ(build_results(2, 1, &out, error), 1);
+    ASSERT_EQ(build_results(2, 1, nullptr, &out, &error), 1);
     EXPECT_TRUE(res.outputs[1].created);
     EXPECT_FALSE(res.outputs[2].created);
     EXPECT_EQ(res.outputs[1].data, std::vector<double>{std::sqrt(d.lambda[0])});
@@ -105,9 +105,9 @@ TEST(BuildResults, FailedAnalysisGivesEmptyOutputsWithoutError)
     model.sc[1] = 0.0; /* a DOF without stiffness: K is singular */
     plain_results res;
     result_output out = res.sink();
-    char error[error_text_size] = "";
+    call_error error = {nullptr, ""};
     report_capture cap;
-    ASSERT_EQ(build_results(3, 2, &out, error), 1);
+    ASSERT_EQ(build_results(3, 2, nullptr, &out, &error), 1);
     EXPECT_EQ(res.outputs[0].data, std::vector<double>{0.0});
     EXPECT_EQ(res.outputs[1].rows, 1);
     EXPECT_EQ(res.outputs[1].cols, 0);
@@ -122,11 +122,11 @@ TEST(BuildResults, BuffersThatCannotBeObtainedEndInTheMemoryMessage)
         fill_spring_node();
         plain_results res;
         result_output out = res.sink();
-        char error[error_text_size] = "";
+        call_error error = {nullptr, ""};
         alloc_fail_at(fail);
-        EXPECT_EQ(build_results(3, 2, &out, error), 0);
+        EXPECT_EQ(build_results(3, 2, nullptr, &out, &error), 0);
         alloc_fail_at(0);
-        EXPECT_STREQ(error, "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.");
+        EXPECT_STREQ(error.text, "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.");
         EXPECT_FALSE(res.outputs[0].created);
         EXPECT_EQ(model.sc, nullptr);
         EXPECT_EQ(alloc_live_count(), live);
@@ -138,11 +138,11 @@ TEST(BuildResults, ModeBlockBeyondTheAddressSpaceIsRefused)
     fill_spring_node();
     plain_results res;
     result_output out = res.sink();
-    char error[error_text_size] = "";
+    call_error error = {nullptr, ""};
     model.nnode = INT32_MAX; /* n·neig·8 bytes overflows 64 bits; arrays untouched */
     model.ndof = INT32_MAX;
-    EXPECT_EQ(build_results(3, 8, &out, error), 0);
-    EXPECT_STREQ(error, "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.");
+    EXPECT_EQ(build_results(3, 8, nullptr, &out, &error), 0);
+    EXPECT_STREQ(error.text, "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.");
 }
 
 } // namespace

@@ -79,11 +79,12 @@ class ReadArguments : public ::testing::Test {
         for (const input &in : inputs)
             args.push_back({in.rows, in.cols, in.values.empty() ? nullptr : in.values.data(),
                             in.state});
-        char text[error_text_size] = "";
+        call_error error = {nullptr, ""};
         neig = -1;
         int32_t ok = read_arguments(nlhs, static_cast<int32_t>(args.size()),
-                                    args.empty() ? nullptr : args.data(), &neig, text);
-        message = text;
+                                    args.empty() ? nullptr : args.data(), &neig, &error);
+        message = error.text;
+        identifier = error.id != nullptr ? error.id : "";
         return ok;
     }
 
@@ -139,6 +140,7 @@ class ReadArguments : public ::testing::Test {
     int64_t live_at_start = 0;
     int32_t neig = -1;
     std::string message;
+    std::string identifier;
 };
 
 TEST_F(ReadArguments, MatrixFormTransposesEveryMatrix)

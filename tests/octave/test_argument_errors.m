@@ -58,7 +58,7 @@ cases = {
   2, {1, 2, 2, 2, 1, 0, 0, zeros(0, 2), zeros(0, 2), zeros(0, 1), zeros(0, 2), zeros(0, 2), zeros(0, 5)}, 'Falsche Spaltenanzahl der Federsteifigkeitsmatrix sc.'
   2, {'a', xy, km, ep, kr}, 'Eingabewert 1 von torvak_s muss eine numerische Matrix sein.'
   2, {1, xy, {km}, ep, kr}, 'Eingabewert 3 von torvak_s muss eine numerische Matrix sein.'
-  2, {1, xy, km, ep, kr, mk, struct('a', 1)}, 'Eingabewert 7 von torvak_s muss eine numerische Matrix sein.'
+  2, {1, xy, km, ep, kr, mk, struct('a', {1, 2})}, 'Eingabewert 7 von torvak_s muss eine numerische Matrix sein.'
   2, {-1, xy, km, ep, kr}, 'Anzahl der Eigenwerte neig muss eine nichtnegative ganze Zahl sein.'
   2, {NaN, xy, km, ep, kr}, 'Anzahl der Eigenwerte neig muss eine nichtnegative ganze Zahl sein.'
   2, {[], xy, km, ep, kr}, 'Anzahl der Eigenwerte neig muss eine nichtnegative ganze Zahl sein.'

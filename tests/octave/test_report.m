@@ -43,8 +43,13 @@ cases = {
   'neig = 0',                      [{0}, bar],                      steps_to_solution(4, 4)
 };
 
+% Calls that find fewer pairs than asked also raise warnings; they go to the
+% host's warning channel, which evalc captures as well, so they are silenced
+% here to leave the report alone.
+state = warning('off', 'all');
 for i = 1:rows(cases)
   report = evalc('[nconv, omega] = torvak_s(cases{i, 2}{:});');
   check_report(cases{i, 1}, report, cases{i, 3});
 end
+warning(state);
 printf('report: %d reports as expected\n', rows(cases));

@@ -1,0 +1,36 @@
+/* Normwise backward error of computed eigenpairs of K·x = λ·M·x:
+ *     ‖K·x − λ·M·x‖ / ((‖K‖₁ + |λ|·‖M‖₁)·‖x‖)
+ * with Euclidean vector norms, the smallest relative perturbation of K and M
+ * for which (λ, x) is an exact pair.
+ *   K, M      band matrices of order n, half bandwidths hbw_k, hbw_m
+ *   X         block of n rows, stride m, holding the vectors
+ *   lambda    eigenvalue of each vector
+ *   count     pairs to measure: vectors 0 … count − 1
+ *   residual  out: count values
+ *   work      2·n doubles
+ * Serial: it runs once per call, after the solve. */
+#include "eigen.h"
+
+#include <cmath>
+
+void pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k, int32_t hbw_m,
+                    const double *X, int32_t m, const double *lambda, int32_t count,
+                    double *residual, double *work)
+{
+    const double norm_k = band_norm1(K, n, hbw_k);
+    const double norm_m = band_norm1(M, n, hbw_m);
+    double *kx = work;
+    double *mx = work + n;
+    for (int32_t j = 0; j < count; j++) {
+        band_vector_product(K, X, kx, n, hbw_k, m, j);
+        band_vector_product(M, X, mx, n, hbw_m, m, j);
+        double r = 0.0, x = 0.0;
+        for (int64_t i = 0; i < n; i++) {
+            const double d = kx[i] - lambda[j] * mx[i];
+            const double v = X[i * m + j];
+            r = r + d * d;
+            x = x + v * v;
+        }
+        residual[j] = std::sqrt(r) / ((norm_k + std::fabs(lambda[j]) * norm_m) * std::sqrt(x));
+    }
+}

@@ -1,0 +1,126 @@
+/* The options struct of a call: each field checked by its name and its
+ * value and written over the defaults.
+ *   count    number of fields, fields[0 … count−1]
+ *   fields   name, kind and value of each field, as the adapter saw them
+ *   options  in: the defaults (call_defaults); out: the settings of the call
+ *   error    out: the first field whose name is unknown or whose value is
+ *            not valid, with the identifier id_options
+ * A field whose value is empty ([] or '') keeps its default. */
+#include "gateway.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int32_t unknown(const option_value &f, call_error *error)
+{
+    error->id = id_options;
+    std::snprintf(error->text, sizeof error->text, "Unbekannte Option %s fuer torvak_s.",
+                  f.name);
+    return 0;
+}
+
+int32_t invalid(const option_value &f, call_error *error)
+{
+    error->id = id_options;
+    std::snprintf(error->text, sizeof error->text,
+                  "Option %s von torvak_s hat einen ungueltigen Wert.", f.name);
+    return 0;
+}
+
+bool is_empty(const option_value &f) { return f.rows == 0 || f.cols == 0; }
+
+/* The value of a real numeric 1 × 1 field (logical too when allowed). */
+bool scalar(const option_value &f, bool logical_too, double *value)
+{
+    bool kind_ok = f.kind == option_number || (logical_too && f.kind == option_logical);
+    if (!kind_ok || f.rows != 1 || f.cols != 1 || f.data == nullptr)
+        return false;
+    *value = f.data[0];
+    return true;
+}
+
+/* A whole number in low … high. */
+bool whole_in(const option_value &f, double low, double high, int32_t *out)
+{
+    double v = 0.0;
+    if (!scalar(f, false, &v) || !std::isfinite(v) || v != std::trunc(v) || v < low || v > high)
+        return false;
+    *out = static_cast<int32_t>(v);
+    return true;
+}
+
+/* A character row equal to word, ignoring case. */
+bool text_is(const option_value &f, const char *word)
+{
+    if (f.kind != option_text || f.text == nullptr || f.rows != 1)
+        return false;
+    size_t n = std::strlen(word);
+    if (std::strlen(f.text) != n)
+        return false;
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower(static_cast<unsigned char>(f.text[i])) != word[i])
+            return false;
+    return true;
+}
+
+/* Reads one field into *o; 0 when its value is not valid. */
+bool read_field(const option_value &f, call_options *o, bool *known)
+{
+    *known = true;
+    const char *name = f.name;
+    double v = 0.0;
+    if (std::strcmp(name, "report") == 0) {
+        if (!scalar(f, true, &v) || !(v == 0.0 || v == 1.0))
+            return false;
+        o->report = v == 1.0 ? 1 : 0;
+    } else if (std::strcmp(name, "threads") == 0) {
+        return whole_in(f, 1.0, max_threads, &o->analysis.threads);
+    } else if (std::strcmp(name, "tol") == 0) {
+        if (!scalar(f, false, &v) || !std::isfinite(v) || !(v > 0.0))
+            return false;
+        o->analysis.tolerance = v;
+    } else if (std::strcmp(name, "maxit") == 0) {
+        /* The solver counts one pass beyond the limit: it must fit 32 bits. */
+        return whole_in(f, 1.0, largest_int32 - 1.0, &o->analysis.max_passes);
+    } else if (std::strcmp(name, "normalise") == 0) {
+        if (text_is(f, "length"))
+            o->analysis.mass_normalise = 0;
+        else if (text_is(f, "mass"))
+            o->analysis.mass_normalise = 1;
+        else
+            return false;
+    } else if (std::strcmp(name, "solver") == 0) {
+        if (!text_is(f, "inverse"))
+            return false;
+        o->solver = solver_inverse;
+    } else {
+        *known = false;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t read_options(int32_t count, const option_value *fields, call_options *options,
+                     call_error *error)
+{
+    for (int32_t i = 0; i < count; i++) {
+        const option_value &f = fields[i];
+        bool known = true;
+        call_options trial = *options;
+        bool ok = read_field(f, &trial, &known);
+        if (!known)
+            return unknown(f, error);
+        if (is_empty(f))
+            continue;
+        if (!ok)
+            return invalid(f, error);
+        *options = trial;
+    }
+    return 1;
+}
