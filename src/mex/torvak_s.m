@@ -3,6 +3,7 @@
 %   [nconv, omega, modes] = torvak_s(neig, xy, km, ep, kr, mk, sc)
 %   [nconv, omega, modes] = torvak_s(neig, ncoor, ndof, nenode, nepar, ...
 %                                    nelem, nnode, xy, km, ep, kr, mk, sc)
+%   [nconv, omega, modes, info] = torvak_s(..., options)
 %
 %   Assembles the stiffness matrix K and the mass matrix M of the model in
 %   symmetric band storage, adds the nodal masses mk to the diagonal of M and
@@ -27,7 +28,9 @@
 %   mk and sc are optional; an absent one counts as all zeros. To give sc
 %   without masses pass mk = zeros(size(kr)). At least two outputs must be
 %   requested; the mode shapes are computed in either case but returned only
-%   as the third output.
+%   as the third output. A 1 x 1 struct as the last input holds options (see
+%   OPTIONS); it is taken off the inputs before they are read, so the
+%   counts and positions above are those of the inputs without it.
 %
 %   INPUTS
 %
@@ -77,14 +80,134 @@
 %           r = (node-1)*ndof + dof holds DOF dof of that node (r 1-based,
 %           dof = 1 ... ndof); the rows of supported DOFs are zero.
 %           Reshape with reshape(modes(:, i), ndof, nnode).'.
+%           With options.normalise = 'mass' each column is scaled instead
+%           to modes(:, i)' * M * modes(:, i) = 1, its sign unchanged.
+%   info    (only when four outputs are requested) a struct that tells how
+%           the call went:
+%     status            'converged'      every returned pair settled
+%                       'pass_limit'     the pass limit stopped the iteration
+%                       'no_free_dof'    every DOF is supported
+%                       'not_positive_definite'  K was refused (see row)
+%                       'no_memory'      no memory for K and M or the solver
+%                       'assembly_failed' no memory for the element matrices
+%                       'vectors_lost'   every vector vanished: M is zero at
+%                                        the free DOFs (no mass?)
+%                       'no_vectors'     neig was 0
+%     n                 order of the system after the supports are removed
+%     hbw               half bandwidth (as in the report)
+%     passes            passes of the iteration, negative when the pass
+%                       limit stopped it (as in the report); 0 if none ran
+%     assembly_seconds, solve_seconds   the durations of the report
+%     residual          1 x nconv, the backward error of each pair,
+%                       norm(K*x - lambda*M*x) / ((norm(K,1) +
+%                       lambda*norm(M,1)) * norm(x)) over the free DOFs
+%     row, node, dof, pivot   for 'not_positive_definite' only (else []):
+%                       the refused row of the reduced system (1-based),
+%                       the node and its DOF (1 ... ndof) that row belongs
+%                       to, and the pivot found there (zero or negative, or
+%                       tiny against the earlier ones)
+%     K, M              sparse (nnode*ndof) x (nnode*ndof) stiffness and
+%                       mass matrices as assembled, springs sc on K and
+%                       nodal masses mk on M, before the supports are
+%                       removed, in the row order of modes; [] when the
+%                       assembly did not complete. They are kept only when
+%                       info is requested.
 %
 %   A failing analysis is not an error: when K is not positive definite
 %   after the supports are removed (a mechanism, too few supports), when
 %   every DOF is supported, or when there is not enough memory for K and M,
-%   the call returns nconv = 0, a 1 x 0 omega and an (nnode*ndof) x 0 modes.
-%   Errors in the arguments (wrong shapes, node numbers out of range, ndof
-%   above 9, a negative count) stop the call with an error message in
-%   German.
+%   the call returns nconv = 0, a 1 x 0 omega and an (nnode*ndof) x 0 modes,
+%   and raises the warning torvak_s:noModes with the reason; info.status
+%   tells it too. Errors in the arguments (wrong shapes, node numbers out of
+%   range, ndof above 9, a negative count) stop the call with an error
+%   message in German and an identifier (see ERRORS AND WARNINGS).
+%
+%   OPTIONS
+%
+%   A 1 x 1 struct as the last input, each field optional; an empty value
+%   ([] or '') keeps the default. Field names are case-sensitive, the text
+%   values are not.
+%
+%   report     true (default) or false (also 1 or 0): false prints no
+%              report line.
+%   threads    threads of the solver, a whole number 1 ... 256 (default:
+%              automatic, see SOLVER AND REPORT). The results are the same
+%              bits for every value.
+%   tol        relative tolerance of the eigenvalues, > 0 (default 1e-8).
+%   maxit      pass limit, a whole number 1 ... 2147483646 (default 10000;
+%              the iteration stops after maxit + 1 passes).
+%   normalise  'length' (default): modes of unit Euclidean length; 'mass':
+%              modes scaled to x'*M*x = 1.
+%   solver     'inverse' (default): simultaneous inverse iteration.
+%
+%   Without an options struct (or with one that sets only defaults) the
+%   results are those of the plain call, to the bit.
+%
+%   ERRORS AND WARNINGS
+%
+%   Errors stop the call; each carries an identifier for try/catch
+%   (err.identifier). The messages (Octave puts "torvak_s: " in front):
+%
+%   torvak_s:nargout     "Mindesetens zwei Ausgabewerte werden von torvak_s
+%                        erzeugt."  fewer than two outputs requested.
+%   torvak_s:nargin      "Mindesetens 5 Eingabewerte werden von torvak_s
+%                        erwartet."  fewer than five inputs;
+%                        "Nicht genuegend Eingabewerte fuer torvak_s."
+%                        counts form (argument 2 is 1 x 1) with fewer than
+%                        eleven inputs.
+%   torvak_s:notNumeric  "Eingabewert <k> von torvak_s muss eine numerische
+%                        Matrix sein."  input k is not numeric or logical.
+%   torvak_s:size        "Zeilenanzahl der Koinzidenzmatrix km und der
+%                        Elementparametermatrix el muessen uebereinstimmen."
+%                        and "Zeilenanzahl der Koordinatenmatrix xy und der
+%                        Randbedingungsmatrixmatrix kr muessen
+%                        uebereinstimmen."  row counts differ (matrix form);
+%                        "Anzahl der Elemente der ... ist nicht korrekt."
+%                        an input of xy, km, ep, mk, sc holds the wrong
+%                        number of values; "Falsche Spaltenanzahl der ..."
+%                        and "Falsche Zeilenanzahl der ..."  wrong columns
+%                        or rows; "Falsche Dimension der
+%                        Randbedingungsmatrix kr."  kr is not nnode x ndof
+%                        (or a vector shorter than nnode*ndof).
+%   torvak_s:value       "Anzahl der Eigenwerte neig muss eine
+%                        nichtnegative ganze Zahl sein."  neig negative,
+%                        not finite or empty; "Modellgroessen ncoor, ndof,
+%                        nenode, nepar, nelem und nnode muessen
+%                        nichtnegative ganze Zahlen sein."  the same for a
+%                        count of the counts form; "Mehr als 9
+%                        Freiheitsgrade je Knoten werden von torvak_s nicht
+%                        unterstuetzt."  ndof above 9; "Knotennummern der
+%                        Koinzidenzmatrix km muessen zwischen 1 und nnode
+%                        liegen."  a node number of km out of range.
+%   torvak_s:noMemory    "torvak_s: Nicht genuegend Speicher fuer
+%                        FEM-Modell."  the model, the results or info do
+%                        not fit in memory.
+%   torvak_s:options     "Unbekannte Option <name> fuer torvak_s."  a field
+%                        of the options struct that does not exist;
+%                        "Option <name> von torvak_s hat einen ungueltigen
+%                        Wert."  a value of the wrong class, size or range.
+%   torvak_s:interrupted "Berechnung von torvak_s abgebrochen."  the call
+%                        was stopped with Ctrl-C. Everything it held is
+%                        released, and Octave or MATLAB carries on.
+%
+%   Warnings, raised when the call returns fewer eigenpairs than asked;
+%   warning('off', id) silences each. They are not part of the report.
+%
+%   torvak_s:noModes     nconv = 0 with neig > 0; the text gives the
+%                        reason: for a refused K the row, node and DOF and
+%                        the likely causes (a mechanism or too few
+%                        supports, a negative or zero stiffness parameter,
+%                        a wrongly ordered element); every DOF supported;
+%                        no mass at the free DOFs; no memory; the pass
+%                        limit reached before any pair settled.
+%   torvak_s:passLimit   the pass limit stopped the iteration with some,
+%                        but not all, pairs settled.
+%   torvak_s:fewerModes  neig exceeds the number of free DOFs, so at most
+%                        that many pairs can be returned.
+%
+%   Ctrl-C stops a running call within a fraction of a second: the solver
+%   looks for it after every pass and during the factorisation and the
+%   assembly.
 %
 %   ELEMENT TYPES
 %
@@ -210,6 +333,16 @@
 %     [nconv, omega] = torvak_s(1, 1, 1, 2, 0, 0, 1, 0, zeros(0, 2), ...
 %                               zeros(0, 0), 0, 2, 8)
 %     % omega = sqrt(k/m) = 2
+%
+%     % The bar again, without a report, with its mode scaled to unit
+%     % modal mass, and its effective modal mass in x from info.M:
+%     opts = struct('report', false, 'normalise', 'mass');
+%     [nconv, omega, modes, info] = torvak_s(1, xy, km, ep, kr, mk, opts);
+%     r = repmat([1; 0], size(xy, 1), 1);   % unit translation in x
+%     r(kr.' == 1) = 0;                     % supported DOFs stay put
+%     gamma = modes' * info.M * r;          % participation factors
+%     share = gamma .^ 2 / (r' * info.M * r)
+%     % share = 1: the one mode carries all the mass that can move in x
 %
 %   The scripts in the folder examples of the project (cantilever_beam,
 %   plane_truss_bridge, portal_frame, plate) analyse complete models, print
