@@ -40,6 +40,9 @@ struct keeper {
     int32_t failed; /* 1 when the host could not provide a field */
 };
 
+/* The host may raise an error instead of returning NULL; the analysis holds
+ * its band matrices while this runs, so nothing may unwind through it: a
+ * host error counts as a field that could not be provided. */
 int32_t keep_matrices(void *context, const double *K, const double *M, int32_t n, int32_t hbw)
 {
     keeper *k = static_cast<keeper *>(context);
@@ -49,7 +52,13 @@ int32_t keep_matrices(void *context, const double *K, const double *M, int32_t n
         int64_t count = band_sparse_count(band[i], n, hbw);
         int64_t *jc = nullptr, *ir = nullptr;
         double *pr = nullptr;
-        if (k->out->info_sparse(k->out->context, field[i], n, count, &jc, &ir, &pr) == 0) {
+        int32_t got = 0;
+        try {
+            got = k->out->info_sparse(k->out->context, field[i], n, count, &jc, &ir, &pr);
+        } catch (...) {
+            got = 0;
+        }
+        if (got == 0) {
             k->failed = 1;
             return 0;
         }

@@ -37,7 +37,8 @@ call_warnings warnings;
 /* Test-only build (the module torvak_s_throwing, never shipped): the k-th
  * host call after the model store is filled raises a host error, k taken
  * from the global Octave variable torvak_s_throw_at (absent or 0: none); the
- * passes are: store filled, lambda buffer, mode buffer, outputs 1, 2, 3.
+ * passes are: store filled, lambda buffer, mode buffer, (with info) residual
+ * buffer, fields K and M, outputs 1, 2, 3, then (with info) each field set.
  * Every call ends by publishing the module's live blocks (alloc_live_count)
  * in the global torvak_s_live_blocks. */
 int passes_to_throw = 0;

@@ -11,29 +11,31 @@ function kb = resident_kb()
   kb = str2double(regexp(status, 'VmRSS:\s*(\d+)', 'tokens', 'once'){1});
 end
 
-% The error of a call at throw point k, or '' when the call succeeded.
+% The error of a call with nout outputs at throw point k, or '' when the
+% call succeeded.
 function msg = call_throwing(k, nout, args)
   global torvak_s_throw_at
   torvak_s_throw_at = k;
   msg = '';
+  outs = cell(1, nout);
   try
-    if nout == 3
-      evalc('[a, b, c] = torvak_s_throwing(args{:});');
-    else
-      evalc('[a, b] = torvak_s_throwing(args{:});');
-    end
+    evalc('[outs{:}] = torvak_s_throwing(args{:});');
   catch err
     msg = err.message;
   end
   torvak_s_throw_at = 0;
 end
 
-% The three outputs of a normal call of the seam's module.
-function r = normal_call(args)
+% The nout outputs of a normal call of the seam's module; of info all fields
+% but the durations.
+function r = normal_call(nout, args)
   global torvak_s_throw_at
   torvak_s_throw_at = 0;
-  evalc('[n, w, x] = torvak_s_throwing(args{:});');
-  r = {n, w, x};
+  r = cell(1, nout);
+  evalc('[r{:}] = torvak_s_throwing(args{:});');
+  if nout == 4
+    r{4} = rmfield(r{4}, {'assembly_seconds', 'solve_seconds'});
+  end
 end
 
 function check_live(what)
@@ -49,26 +51,44 @@ mem = 'torvak_s: Nicht genuegend Speicher fuer FEM-Modell.';
 % Octave puts the name of the function in front of the text.
 expected = {mem, ['torvak_s_throwing: ' mem]};
 
-% A plane truss bar, node 1 fixed, node 2 free in x.
+% A plane truss bar, node 1 fixed, node 2 free in x; free in y too, it is a
+% mechanism whose K the analysis refuses (warning silenced here).
 xy = [0 0; 2 0];  km = [1 2];  ep = 8;  kr = [1 1; 0 1];  mk = [0 0; 0.5 0];
 args = {1, xy, km, ep, kr, mk};
+swinging = {1, xy, km, ep, [1 1; 0 0], mk};
+warning('off', 'torvak_s:noModes');
 [n0, w0, x0] = run_torvak(args{:});
-assert(isequal(normal_call(args), {n0, w0, x0}));
+assert(isequal(normal_call(3, args), {n0, w0, x0}));
 
-% Throw points 1 to 6: store filled, lambda buffer, mode buffer, outputs 1 to
-% 3; a call asking for two outputs has one point less.
-for nout = [2 3]
-  for k = 1:nout + 3
-    msg = call_throwing(k, nout, args);
+% The host calls after the store is filled, each a throw point: lambda
+% buffer, mode buffer, outputs 1 to 3 (two outputs: one point less).  With
+% info also the residual buffer, the fields K and M (made while the analysis
+% holds its band matrices), after the outputs the fields status, n, hbw,
+% passes, the two durations and residual, and for a refused K row, node, dof
+% and pivot.
+% name, outputs, arguments, throw points (store filled + buffers and K, M +
+% outputs + info fields)
+points = {
+  'two outputs',          2, args,     1 + 2 + 2
+  'three outputs',        3, args,     1 + 2 + 3
+  'info',                 4, args,     1 + 5 + 3 + 7
+  'info of a refused K',  4, swinging, 1 + 5 + 3 + 11
+};
+for i = 1:rows(points)
+  [name, nout, a, last] = points{i, :};
+  r0 = normal_call(nout, a);
+  for k = 1:last
+    msg = call_throwing(k, nout, a);
     if ! any(strcmp(msg, expected))
-      error('throw point %d of %d outputs: got "%s"', k, nout, msg);
+      error('%s, throw point %d: got "%s"', name, k, msg);
     end
-    check_live(sprintf('throw point %d of %d outputs', k, nout));
+    check_live(sprintf('%s, throw point %d', name, k));
     % the very next call of the same module is a normal one
-    assert(isequal(normal_call(args), {n0, w0, x0}));
-    check_live(sprintf('the call after throw point %d', k));
+    assert(isequal(normal_call(nout, a), r0), '%s: the call after throw point %d', name, k);
+    check_live(sprintf('%s, the call after throw point %d', name, k));
   end
-  assert(isempty(call_throwing(nout + 4, nout, args)), 'a point past the last host call');
+  assert(isempty(call_throwing(last + 1, nout, a)), '%s: a point past the last host call', name);
+  check_live(sprintf('%s, a point past the last host call', name));
 end
 
 % A large model (about 5 MB in the store) thrown out at the first point, many
