@@ -9,6 +9,7 @@
 #include "band/band_fixture.h"
 #include "elements/elements.h"
 #include "support/capture.h"
+#include "support/scripted_poll.h"
 
 namespace {
 
@@ -427,4 +428,74 @@ TEST(AssembleKm, EveryTypeAddsOnlyAMassMatrixIntoM)
         expect_band_outside_clean(K, "K");
         expect_band_outside_clean(M, "M");
     }
+}
+
+namespace {
+
+/* A line of beams with consistent mass (10015), node e to node e + 1, with
+ * stiffness and mass changing from element to element. */
+test_model beam_line(int32_t nelem)
+{
+    test_model m{1, 2, 2, 2, nelem + 1, {}, {}, {}, {}};
+    for (int32_t k = 0; k <= nelem; k++)
+        m.xy.push_back(0.5 * k);
+    for (int32_t e = 1; e <= nelem; e++) {
+        m.km.insert(m.km.end(), {e, e + 1});
+        m.ep.insert(m.ep.end(), {1.0 + 0.01 * e, 0.5 + 0.001 * e});
+    }
+    return m;
+}
+
+/* The first `count` elements of m alone, on the same nodes. */
+test_model first_elements(test_model m, int32_t count)
+{
+    m.km.resize(static_cast<size_t>(count) * m.nenode);
+    m.ep.resize(static_cast<size_t>(count) * m.nepar);
+    return m;
+}
+
+} // namespace
+
+/* The poll is asked before every assembly_poll-th element; a yes ends the
+ * assembly there with the elements before it added and the buffers released. */
+TEST(AssembleKm, StopsBeforeTheElementAtWhichThePollSaysYes)
+{
+    const int32_t nelem = 2 * assembly_poll + 5;
+    for (int32_t yes_from : {1, 2}) {
+        SCOPED_TRACE(yes_from);
+        test_model m = beam_line(nelem);
+        test_model part = first_elements(m, yes_from * assembly_poll - 1);
+        band_matrix want_K(m.n(), m.hbw());
+        band_matrix want_M = nodal_masses(m);
+        ASSERT_EQ(part.assemble(want_K, want_M), 1);
+
+        band_matrix K = filled_band(m, 3.0);
+        band_matrix M = nodal_masses(m);
+        const int64_t live = alloc_live_count();
+        scripted_poll poll(yes_from);
+        EXPECT_EQ(m.assemble(K, M), 0);
+        EXPECT_EQ(poll.asked(), yes_from);
+        EXPECT_EQ(interrupt_latched(), 1);
+        EXPECT_EQ(alloc_live_count(), live);
+        EXPECT_EQ(K.v, want_K.v);
+        EXPECT_EQ(M.v, want_M.v);
+    }
+}
+
+TEST(AssembleKm, APollThatSaysNoChangesNothing)
+{
+    const int32_t nelem = 2 * assembly_poll + 5;
+    test_model m = beam_line(nelem);
+    band_matrix want_K(m.n(), m.hbw());
+    band_matrix want_M = nodal_masses(m);
+    ASSERT_EQ(m.assemble(want_K, want_M), 1); /* no poll installed */
+
+    band_matrix K(m.n(), m.hbw());
+    band_matrix M = nodal_masses(m);
+    scripted_poll poll(0);
+    EXPECT_EQ(m.assemble(K, M), 1);
+    EXPECT_EQ(poll.asked(), nelem / assembly_poll);
+    EXPECT_EQ(interrupt_latched(), 0);
+    EXPECT_EQ(K.v, want_K.v);
+    EXPECT_EQ(M.v, want_M.v);
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "eigen/eigen.h"
 #include "support/capture.h"
+#include "support/scripted_poll.h"
 
 namespace {
 
@@ -236,3 +238,117 @@ TEST(BandCholesky, NotifySequence)
 }
 
 } // namespace
+
+namespace {
+
+struct refusal_case {
+    const char *name;
+    std::vector<double> a; /* band values */
+    int32_t hbw;
+    int32_t row;  /* refused row */
+    double pivot; /* the diagonal left after the updates, before the root */
+};
+
+/* Rows 0 and 1 factor to 1 with u(0, 1) = u(1, 2) = 1, so the pivot of row 2
+ * is a(2, 2) − 1, exactly. */
+std::vector<double> third_pivot_is(double a22_minus_1)
+{
+    return {1, 1, 0, 2, 1, 0, 1.0 + a22_minus_1, 0, 0};
+}
+
+} // namespace
+
+TEST(BandCholesky, RefusalNamesTheRowAndItsPivot)
+{
+    const double tiny = std::ldexp(1.0, -40); /* below pivot_ratio · 1, exact in 1 + tiny */
+    const refusal_case cases[] = {
+        {"negative first row", {-2, 1, 1, 0}, 2, 0, -2.0},
+        {"zero first row, diagonal storage", {0, 1, 1}, 1, 0, 0.0},
+        {"NaN first row", {nan_value, 0, 1, 0}, 2, 0, nan_value},
+        {"zero pivot after the updates", {4, 2, 1, 0.5, 7, 0, 3, 0}, 2, 1, 0.0},
+        {"negative pivot in row 2", third_pivot_is(-0.5), 3, 2, -0.5},
+        {"relative pivot test in row 2", third_pivot_is(tiny), 3, 2, tiny},
+        {"NaN pivot in row 2", third_pivot_is(nan_value), 3, 2, nan_value},
+        {"zero later row, diagonal storage", {1, 0, 1}, 1, 1, 0.0},
+        {"NaN later row, diagonal storage", {1, 4, nan_value}, 1, 2, nan_value},
+    };
+    for (const refusal_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> a = c.a;
+        const int32_t n = static_cast<int32_t>(a.size()) / c.hbw;
+        band_refusal why = {99, 99.0};
+        EXPECT_EQ(band_cholesky(a.data(), n, c.hbw, pivot_ratio, nullptr, &why), 0);
+        EXPECT_EQ(why.row, c.row);
+        if (std::isnan(c.pivot))
+            EXPECT_TRUE(std::isnan(why.pivot)) << why.pivot;
+        else
+            EXPECT_EQ(why.pivot, c.pivot);
+    }
+    /* Accepted: the refusal is not written. */
+    std::vector<double> a = third_pivot_is(1.0);
+    band_refusal why = {99, 99.0};
+    EXPECT_EQ(band_cholesky(a.data(), 3, 3, pivot_ratio, nullptr, &why), 1);
+    EXPECT_EQ(why.row, 99);
+    EXPECT_EQ(why.pivot, 99.0);
+}
+
+namespace {
+
+/* Large enough for the poll to be asked several times: each row counts
+ * hbw² of work, so a question falls every interrupt_work / hbw² rows. */
+constexpr int32_t poll_hbw = 64;
+constexpr int32_t rows_per_question = static_cast<int32_t>(interrupt_work / (64 * 64));
+constexpr int32_t poll_n = 4 * rows_per_question + 10;
+
+std::vector<double> poll_matrix()
+{
+    return random_spd_band(poll_n, poll_hbw, 77, 0.0);
+}
+
+} // namespace
+
+TEST(BandCholesky, StopsWhenThePollSaysYes)
+{
+    for (int32_t yes_from : {1, 3}) {
+        SCOPED_TRACE(yes_from);
+        std::vector<double> a = poll_matrix();
+        const std::vector<double> input = a;
+        band_refusal why = {99, 99.0};
+        scripted_poll poll(yes_from);
+        EXPECT_EQ(band_cholesky(a.data(), poll_n, poll_hbw, pivot_ratio, nullptr, &why), 0);
+        EXPECT_EQ(poll.asked(), yes_from);
+        EXPECT_EQ(why.row, -1);
+        EXPECT_EQ(why.pivot, 0.0);
+        /* It stopped early: the last row still holds its input. */
+        const size_t last = static_cast<size_t>(poll_n - 1) * poll_hbw;
+        EXPECT_EQ(a[last], input[last]);
+    }
+}
+
+TEST(BandCholesky, WithoutAYesTheFactorIsTheSame)
+{
+    std::vector<double> unpolled = poll_matrix();
+    ASSERT_EQ(band_cholesky(unpolled.data(), poll_n, poll_hbw, pivot_ratio), 1);
+
+    std::vector<double> polled = poll_matrix();
+    scripted_poll poll(0);
+    ASSERT_EQ(band_cholesky(polled.data(), poll_n, poll_hbw, pivot_ratio), 1);
+    /* rows 1 … n − 1 count hbw² each: one question per rows_per_question */
+    EXPECT_EQ(poll.asked(), (poll_n - 1) / rows_per_question);
+    EXPECT_EQ(std::memcmp(polled.data(), unpolled.data(), polled.size() * sizeof(double)), 0);
+}
+
+/* Diagonal storage counts one unit per row: the poll is first asked after
+ * interrupt_work rows. */
+TEST(BandCholesky, DiagonalStorageStopsWhenThePollSaysYes)
+{
+    const int32_t n = static_cast<int32_t>(interrupt_work) + 2;
+    std::vector<double> a(n, 4.0);
+    band_refusal why = {99, 99.0};
+    scripted_poll poll(1);
+    EXPECT_EQ(band_cholesky(a.data(), n, 1, pivot_ratio, nullptr, &why), 0);
+    EXPECT_EQ(poll.asked(), 1);
+    EXPECT_EQ(why.row, -1);
+    EXPECT_EQ(why.pivot, 0.0);
+    EXPECT_EQ(a[n - 1], 4.0); /* not reached */
+}

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "base/base.h"
 #include "eigen/eigen.h"
+#include "support/scripted_poll.h"
 
 namespace {
 
@@ -441,3 +445,204 @@ TEST(NormaliseColumns, DividesByLengthAndSkipsEmptyVectors)
 }
 
 } // namespace
+
+namespace {
+
+/* Threads of this process now (Linux; elsewhere 0, which makes the checks
+ * trivially equal). */
+int32_t thread_count()
+{
+#if defined(__linux__)
+    int32_t n = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        n++;
+    }
+    return n;
+#else
+    return 0;
+#endif
+}
+
+/* The thread count once the workers that were joined have left the task
+ * list, which the kernel may take a moment over; gives up after 2 s. */
+int32_t thread_count_settled(int32_t expected)
+{
+    for (int i = 0; i < 200 && thread_count() != expected; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return thread_count();
+}
+
+/* One call with the cause asked for; everything obtained is released and
+ * no thread outlives it, whatever the way out. */
+struct outcome_run {
+    int32_t result = 0, iteration = 0, nconv = -5;
+    solver_outcome why = {-1, {99, 99.0}};
+
+    outcome_run(const std::vector<double> &K, const std::vector<double> &M, int32_t n,
+                int32_t hbw_k, int32_t hbw_m, int32_t neig, int32_t limit, int32_t threads,
+                int fail_at = 0)
+        : iteration(limit)
+    {
+        std::vector<double> lambda(neig > 0 ? neig : 1), modes(static_cast<size_t>(n > 0 ? n : 1) * (neig > 0 ? neig : 1));
+        const int64_t live = alloc_live_count();
+        const int32_t threads_before = thread_count();
+        alloc_fail_at(fail_at);
+        result = inverse_iteration(K.data(), M.data(), n, hbw_k, hbw_m, neig, &iteration, 1e-8,
+                                   &nconv, lambda.data(), modes.data(), threads, &why);
+        alloc_fail_at(0);
+        EXPECT_EQ(alloc_live_count(), live);
+        EXPECT_EQ(thread_count_settled(threads_before), threads_before);
+    }
+};
+
+} // namespace
+
+TEST(InverseIteration, OutcomeTellsEachWayOut)
+{
+    chain c(6);
+    const std::vector<double> K_diag = {1, 2, -3, 4}, M_diag = {1, 1, 1, 1};
+    const std::vector<double> zero_m(c.M.size(), 0.0);
+    struct outcome_case {
+        const char *name;
+        const std::vector<double> &K, &M;
+        int32_t n, hbw, neig, limit, fail_at;
+        int32_t result, cause;
+    };
+    const outcome_case cases[] = {
+        {"converged", c.K, c.M, 6, 2, 1, pass_limit, 0, 1, solver_done},
+        {"stopped by the pass limit", c.K, c.M, 6, 2, 3, 8, 0, 1, solver_done},
+        {"no rows", c.K, c.M, 0, 2, 3, pass_limit, 0, 0, solver_no_rows},
+        {"refused", K_diag, M_diag, 4, 1, 2, pass_limit, 0, 0, solver_refused},
+        {"no memory for the factor copy", c.K, c.M, 6, 2, 3, pass_limit, 1, -1, solver_no_memory},
+        {"no memory for the work array", c.K, c.M, 6, 2, 3, pass_limit, 2, -1, solver_no_memory},
+        {"vectors lost", c.K, zero_m, 6, 2, 3, pass_limit, 0, -1, solver_vectors_lost},
+    };
+    for (const outcome_case &o : cases)
+        for (int32_t threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << o.name << ", threads " << threads);
+            outcome_run r(o.K, o.M, o.n, o.hbw, o.hbw, o.neig, o.limit, threads, o.fail_at);
+            EXPECT_EQ(r.result, o.result);
+            EXPECT_EQ(r.why.cause, o.cause);
+            if (o.result != 1) {
+                EXPECT_EQ(r.nconv, 0);
+                EXPECT_EQ(r.iteration, o.limit);
+            }
+            if (o.cause == solver_refused) {
+                EXPECT_EQ(r.why.refusal.row, 2);
+                EXPECT_EQ(r.why.refusal.pivot, -3.0);
+            }
+        }
+}
+
+TEST(InverseIteration, InterruptAfterKPassesReturnsNothing)
+{
+    chain c(6);
+    for (int32_t k : {1, 3})
+        for (int32_t threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << k << " passes, threads " << threads);
+            scripted_poll poll(k);
+            outcome_run r(c.K, c.M, 6, 2, 2, 3, pass_limit, threads);
+            EXPECT_EQ(poll.asked(), k); /* once per pass */
+            EXPECT_EQ(r.result, 0);
+            EXPECT_EQ(r.nconv, 0);
+            EXPECT_EQ(r.iteration, pass_limit);
+            EXPECT_EQ(r.why.cause, solver_interrupted);
+        }
+}
+
+namespace {
+
+int32_t threads_at_question = 0;
+int32_t count_threads_and_stop(void)
+{
+    threads_at_question = thread_count();
+    return 1;
+}
+
+} // namespace
+
+/* The team of three threads was running when the poll was asked, and is
+ * gone when the interrupted call returns. */
+TEST(InverseIteration, InterruptedCallLeavesNoThread)
+{
+    chain c(6);
+    const int32_t before = thread_count();
+    interrupt_reset();
+    set_interrupt_poll(count_threads_and_stop);
+    outcome_run r(c.K, c.M, 6, 2, 2, 3, pass_limit, 3);
+    set_interrupt_poll(nullptr);
+    interrupt_reset();
+    EXPECT_EQ(r.why.cause, solver_interrupted);
+#if defined(__linux__)
+    EXPECT_EQ(threads_at_question, before + 2);
+#endif
+}
+
+/* A stop inside the factorisation is an interrupt, not a refusal. */
+TEST(InverseIteration, InterruptInTheFactorisationIsNoRefusal)
+{
+    const int32_t hbw = 64, n = static_cast<int32_t>(2 * interrupt_work / (64 * 64)) + 10;
+    std::vector<double> K(static_cast<size_t>(n) * hbw, 0.0), M(n, 1.0);
+    for (int32_t i = 0; i < n; i++) {
+        K[static_cast<size_t>(i) * hbw] = 2.0 * hbw;
+        for (int32_t d = 1; d < hbw && i + d < n; d++)
+            K[static_cast<size_t>(i) * hbw + d] = -1.0;
+    }
+    scripted_poll poll(1);
+    outcome_run r(K, M, n, hbw, 1, 2, pass_limit, 1);
+    EXPECT_EQ(poll.asked(), 1);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.nconv, 0);
+    EXPECT_EQ(r.why.cause, solver_interrupted);
+    EXPECT_EQ(r.why.refusal.row, -1);
+}
+
+TEST(MNormaliseColumns, UnitMassNormKeepingTheSign)
+{
+    /* M of order 5, half bandwidth 3, symmetric and diagonally dominant. */
+    const int32_t n = 5, hbw = 3, nc = 4;
+    std::vector<double> M(n * hbw, 0.0);
+    for (int32_t i = 0; i < n; i++) {
+        M[i * hbw] = 3.0 + 0.25 * i;
+        if (i + 1 < n)
+            M[i * hbw + 1] = 0.5 - 0.125 * i;
+        if (i + 2 < n)
+            M[i * hbw + 2] = -0.375;
+    }
+    auto m_at = [&](int32_t i, int32_t j) {
+        if (i > j)
+            std::swap(i, j);
+        return j - i < hbw ? M[i * hbw + (j - i)] : 0.0;
+    };
+    /* Four vectors, stride 4: mixed signs, a negative one, a zero one and a
+     * large one. */
+    std::vector<double> X(n * nc);
+    for (int32_t r = 0; r < n; r++) {
+        X[r * nc + 0] = (r % 2 == 0 ? 1.0 : -2.0) + 0.1 * r;
+        X[r * nc + 1] = -0.5 - r;
+        X[r * nc + 2] = 0.0;
+        X[r * nc + 3] = 1e150 * (r + 1);
+    }
+    const std::vector<double> before = X;
+    m_normalise_columns(X.data(), M.data(), n, hbw, nc);
+
+    for (int32_t c = 0; c < nc; c++) {
+        SCOPED_TRACE(c);
+        if (c == 2) {
+            for (int32_t r = 0; r < n; r++)
+                EXPECT_EQ(X[r * nc + c], 0.0);
+            continue;
+        }
+        double q = 0.0;
+        for (int32_t i = 0; i < n; i++)
+            for (int32_t j = 0; j < n; j++)
+                q += X[i * nc + c] * m_at(i, j) * X[j * nc + c];
+        EXPECT_NEAR(q, 1.0, 1e-14);
+        /* One positive factor for the whole vector. */
+        const double scale = X[c] / before[c];
+        EXPECT_GT(scale, 0.0);
+        for (int32_t r = 0; r < n; r++)
+            EXPECT_NEAR(X[r * nc + c], scale * before[r * nc + c], 1e-15 * std::fabs(X[r * nc + c]));
+    }
+}
