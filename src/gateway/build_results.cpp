@@ -88,8 +88,9 @@ int32_t fill_info(const result_output *out, const analysis_info &info, int32_t n
         !set_scalar(out, info_assembly_seconds, info.assembly_seconds) ||
         !set_scalar(out, info_solve_seconds, info.solve_seconds))
         return 0;
+    /* A 1 × 0 matrix has no data: a host may give NULL for it. */
     double *r = out->info_matrix(out->context, info_residual, 1, nconv);
-    if (r == nullptr)
+    if (r == nullptr && nconv > 0)
         return 0;
     for (int32_t j = 0; j < nconv; j++)
         r[j] = residual[j];

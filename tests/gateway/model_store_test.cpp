@@ -4,19 +4,9 @@
 
 #include "base/base.h"
 #include "gateway/gateway.h"
+#include "support/model_store_helpers.h"
 
 namespace {
-
-void set_counts(int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar, int32_t nelem,
-                int32_t nnode)
-{
-    model.ncoor = ncoor;
-    model.ndof = ndof;
-    model.nenode = nenode;
-    model.nepar = nepar;
-    model.nelem = nelem;
-    model.nnode = nnode;
-}
 
 /* The seven arrays in allocation order. */
 std::vector<const void *> arrays()

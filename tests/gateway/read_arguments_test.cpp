@@ -8,6 +8,7 @@
 
 #include "base/base.h"
 #include "gateway/gateway.h"
+#include "support/model_store_helpers.h"
 
 namespace {
 
@@ -95,13 +96,7 @@ class ReadArguments : public ::testing::Test {
         EXPECT_EQ(call(inputs, nlhs), 0);
         EXPECT_EQ(message, expected);
         EXPECT_EQ(alloc_live_count(), live_at_start);
-        EXPECT_EQ(model.xy, nullptr);
-        EXPECT_EQ(model.km, nullptr);
-        EXPECT_EQ(model.eltype, nullptr);
-        EXPECT_EQ(model.ep, nullptr);
-        EXPECT_EQ(model.mk, nullptr);
-        EXPECT_EQ(model.support_codes, nullptr);
-        EXPECT_EQ(model.sc, nullptr);
+        expect_store_empty();
     }
 
     void expect_counts(int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
@@ -590,6 +585,62 @@ TEST(SupportCode, DigitsOfTheDofsThatAreExactlyOne)
     const double kr[] = {0, 9, 1, 9, 1, 9};
     EXPECT_EQ(support_code(kr, 2, 3), 23);
     EXPECT_EQ(support_code(kr + 1, 2, 3), 0);
+}
+
+} // namespace
+
+namespace {
+
+/* Each error carries the identifier of its group: one check of each. */
+TEST_F(ReadArguments, EachErrorCarriesTheIdentifierOfItsGroup)
+{
+    struct id_case {
+        const char *name;
+        std::function<void(std::vector<input> &)> change;
+        int32_t nlhs;
+        int fail_at;
+        const char *id;
+    };
+    const id_case cases[] = {
+        {"one output", [](std::vector<input> &) {}, 1, 0, "torvak_s:nargout"},
+        {"four inputs", [](std::vector<input> &a) { a.resize(4); }, 2, 0, "torvak_s:nargin"},
+        {"ten inputs in the counts form",
+         [](std::vector<input> &a) {
+             a = counts_form();
+             a.resize(10);
+         },
+         2, 0, "torvak_s:nargin"},
+        {"xy not numeric", [](std::vector<input> &a) { a[1].state = arg_not_numeric; }, 2, 0,
+         "torvak_s:notNumeric"},
+        {"rows of ep and km differ", [](std::vector<input> &a) { a[3] = mat(1, 2, {10, 11}); }, 2,
+         0, "torvak_s:size"},
+        {"mk of wrong count", [](std::vector<input> &a) { a[5] = row({1, 2}); }, 2, 0,
+         "torvak_s:size"},
+        {"kr vector too short",
+         [](std::vector<input> &a) {
+             a = counts_form();
+             a[10] = row({1, 0, 0, 1, 0});
+         },
+         2, 0, "torvak_s:size"},
+        {"negative neig", [](std::vector<input> &a) { a[0] = scalar(-1); }, 2, 0, "torvak_s:value"},
+        {"node number 0", [](std::vector<input> &a) { a[2] = mat(2, 2, {1, 2, 0, 3}); }, 2, 0,
+         "torvak_s:value"},
+        {"ndof 10", [](std::vector<input> &a) { a[4] = mat(3, 10, std::vector<double>(30, 0.0)); },
+         2, 0, "torvak_s:value"},
+        {"store not obtained", [](std::vector<input> &) {}, 2, 3, "torvak_s:noMemory"},
+        {"conversion of ep not stored", [](std::vector<input> &a) { a[3].state = arg_no_memory; },
+         2, 0, "torvak_s:noMemory"},
+    };
+    for (const id_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<input> in = matrix_form();
+        c.change(in);
+        alloc_fail_at(c.fail_at);
+        EXPECT_EQ(call(in, c.nlhs), 0);
+        alloc_fail_at(0);
+        EXPECT_EQ(identifier, c.id) << message;
+        EXPECT_EQ(alloc_live_count(), live_at_start);
+    }
 }
 
 } // namespace

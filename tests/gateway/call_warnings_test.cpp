@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gateway/gateway.h"
+
+namespace {
+
+const std::string no_modes = "torvak_s:noModes";
+const std::string pass_limit = "torvak_s:passLimit";
+const std::string fewer_modes = "torvak_s:fewerModes";
+const std::string head = "Keine Eigenpaare gefunden: ";
+
+struct expected_warning {
+    std::string id;
+    std::string text; /* the whole text, or its start when it ends in "…" */
+};
+
+struct warning_case {
+    const char *what;
+    int32_t status, neig, nconv, nred;
+    std::vector<expected_warning> warnings;
+};
+
+/* The passes of the limit in every case below. */
+constexpr int32_t limit = 40;
+
+TEST(CallWarnings, WhichWarningsForHowTheAnalysisEnded)
+{
+    const std::string fewer_3_of_5 = "Das System hat nur 3 freie Freiheitsgrade und damit "
+                                     "hoechstens so viele Eigenpaare (neig = 5).";
+    const warning_case cases[] = {
+        {"all found", status_converged, 2, 2, 6, {}},
+        {"none wanted", status_no_vectors, 0, 0, 6, {}},
+        {"all found at the pass limit", status_pass_limit, 2, 2, 6, {}},
+        {"some found at the pass limit", status_pass_limit, 3, 1, 6,
+         {{pass_limit, "Die Iteration hat ihre Grenze von 40 Durchgaengen erreicht; nur 1 von 3 "
+                       "Eigenpaaren sind konvergiert."}}},
+        {"none found at the pass limit", status_pass_limit, 3, 0, 6,
+         {{no_modes, head + "die Iteration hat ihre Grenze von 40 Durchgaengen erreicht, bevor ein "
+                            "Eigenwert konvergierte."}}},
+        {"more wanted than free DOFs, all found", status_converged, 5, 3, 3,
+         {{fewer_modes, fewer_3_of_5}}},
+        {"more wanted than free DOFs, cut by the limit", status_pass_limit, 5, 2, 3,
+         {{pass_limit, "Die Iteration hat ihre Grenze von 40 Durchgaengen erreicht; nur 2 von 5 "
+                       "Eigenpaaren sind konvergiert."},
+          {fewer_modes, fewer_3_of_5}}},
+        {"more wanted than free DOFs, none found", status_vectors_lost, 5, 0, 3,
+         {{no_modes, head + "alle Vektoren sind bei der M-Orthonormierung verschwunden; die "
+                            "Massenmatrix ist an den freien Freiheitsgraden null (fehlen Massen?)."},
+          {fewer_modes, fewer_3_of_5}}},
+        {"every DOF supported", status_no_free_dof, 2, 0, 0,
+         {{no_modes, head + "alle Freiheitsgrade sind gelagert."}}},
+        {"no memory", status_no_memory, 2, 0, 6,
+         {{no_modes, head + "nicht genuegend Speicher fuer K und M oder den Loeser."}}},
+        {"assembly failed", status_assembly_failed, 2, 0, 6,
+         {{no_modes, head + "nicht genuegend Speicher fuer die Elementmatrizen."}}},
+        {"vectors lost", status_vectors_lost, 2, 0, 6,
+         {{no_modes, head + "alle Vektoren sind bei der M-Orthonormierung verschwunden; die "
+                            "Massenmatrix ist an den freien Freiheitsgraden null (fehlen Massen?)."}}},
+        {"refused", status_not_positive_definite, 2, 0, 6,
+         {{no_modes, head + "die Systemsteifigkeitsmatrix ist nicht positiv definit, …"}}},
+    };
+    for (const warning_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        analysis_info info = {};
+        info.status = c.status;
+        info.nred = c.nred;
+        info.refused_row = c.status == status_not_positive_definite ? 0 : -1;
+        info.refused_dof = info.refused_row;
+        call_warnings w = {};
+        add_call_warnings(&w, info, c.neig, c.nconv, 3, limit);
+        ASSERT_EQ(w.count, static_cast<int32_t>(c.warnings.size()));
+        for (int32_t k = 0; k < w.count; k++) {
+            const expected_warning &e = c.warnings[k];
+            EXPECT_EQ(w.id[k], e.id) << k;
+            const std::string got = w.text[k];
+            const std::string ellipsis = "…";
+            if (e.text.size() > ellipsis.size() &&
+                e.text.compare(e.text.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0) {
+                const std::string start = e.text.substr(0, e.text.size() - ellipsis.size());
+                EXPECT_EQ(got.substr(0, start.size()), start) << k;
+            } else {
+                EXPECT_EQ(got, e.text) << k;
+            }
+        }
+    }
+}
+
+/* The refused row is told 1-based, with the node and the node's DOF of the
+ * global DOF it stands for. */
+TEST(CallWarnings, RefusalNamesRowNodeDofAndPivot)
+{
+    struct refusal_case {
+        int32_t row, dof, ndof;
+        double pivot;
+        const char *where;
+    };
+    const refusal_case cases[] = {
+        {4, 7, 3, -0.0123456789,
+         "Zeile 5 des reduzierten Systems (Knoten 3, Freiheitsgrad 2) hat den Pivot -0.0123457."},
+        {0, 0, 2, 0.0, "Zeile 1 des reduzierten Systems (Knoten 1, Freiheitsgrad 1) hat den Pivot 0."},
+        {9, 11, 6, 2.5e-12,
+         "Zeile 10 des reduzierten Systems (Knoten 2, Freiheitsgrad 6) hat den Pivot 2.5e-12."},
+    };
+    for (const refusal_case &c : cases) {
+        SCOPED_TRACE(c.where);
+        analysis_info info = {};
+        info.status = status_not_positive_definite;
+        info.nred = 20;
+        info.refused_row = c.row;
+        info.refused_dof = c.dof;
+        info.pivot = c.pivot;
+        call_warnings w = {};
+        add_call_warnings(&w, info, 2, 0, c.ndof, limit);
+        ASSERT_EQ(w.count, 1);
+        EXPECT_EQ(w.id[0], no_modes);
+        const std::string text = w.text[0];
+        EXPECT_EQ(text.rfind(head + "die Systemsteifigkeitsmatrix ist nicht positiv definit, " +
+                                 c.where,
+                             0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find("Moegliche Ursachen: ein Mechanismus"), std::string::npos) << text;
+    }
+}
+
+TEST(CallWarnings, AddsAfterTheWarningsAlreadyThere)
+{
+    analysis_info info = {};
+    info.status = status_pass_limit;
+    info.nred = 3;
+    call_warnings w = {};
+    w.count = 1;
+    w.id[0] = "earlier";
+    add_call_warnings(&w, info, 5, 2, 3, limit);
+    ASSERT_EQ(w.count, 3);
+    EXPECT_STREQ(w.id[0], "earlier");
+    EXPECT_EQ(w.id[1], pass_limit);
+    EXPECT_EQ(w.id[2], fewer_modes);
+    /* full: nothing more is added */
+    add_call_warnings(&w, info, 5, 2, 3, limit);
+    EXPECT_EQ(w.count, max_warnings);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "gateway/gateway.h"
+
+namespace {
+
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+const double inf_value = std::numeric_limits<double>::infinity();
+
+/* One field of the options struct as the adapter would present it. */
+struct field {
+    std::string name;
+    int32_t kind;
+    int64_t rows, cols;
+    std::vector<double> data;
+    std::string text;
+};
+
+field number(const char *name, double v) { return {name, option_number, 1, 1, {v}, ""}; }
+field numbers(const char *name, std::vector<double> v)
+{
+    return {name, option_number, 1, static_cast<int64_t>(v.size()), v, ""};
+}
+field logical(const char *name, bool v) { return {name, option_logical, 1, 1, {v ? 1.0 : 0.0}, ""}; }
+field text(const char *name, const char *t)
+{
+    return {name, option_text, std::strlen(t) > 0 ? 1 : 0, static_cast<int64_t>(std::strlen(t)), {}, t};
+}
+field empty_number(const char *name) { return {name, option_number, 0, 0, {}, ""}; }
+field other(const char *name) { return {name, option_other, 1, 1, {}, ""}; }
+
+enum expected_error { no_error, unknown_name, invalid_value };
+
+struct options_case {
+    const char *what;
+    std::vector<field> fields;
+    /* The defaults as the call must leave them. */
+    std::function<void(call_options &)> result;
+    expected_error error;
+    const char *failing; /* the field the message names */
+};
+
+void keep(call_options &) {}
+
+void expect_same_options(const call_options &got, const call_options &want)
+{
+    EXPECT_EQ(got.report, want.report);
+    EXPECT_EQ(got.solver, want.solver);
+    EXPECT_EQ(got.analysis.threads, want.analysis.threads);
+    EXPECT_EQ(std::memcmp(&got.analysis.tolerance, &want.analysis.tolerance, sizeof(double)), 0)
+        << got.analysis.tolerance << " vs " << want.analysis.tolerance;
+    EXPECT_EQ(got.analysis.max_passes, want.analysis.max_passes);
+    EXPECT_EQ(got.analysis.mass_normalise, want.analysis.mass_normalise);
+}
+
+TEST(ReadOptions, EachFieldItsValuesAndItsErrors)
+{
+    const double largest = 2147483647.0;
+    const options_case cases[] = {
+        /* valid values */
+        {"report 0", {number("report", 0)}, [](call_options &o) { o.report = 0; }, no_error, ""},
+        {"report false", {logical("report", false)}, [](call_options &o) { o.report = 0; }, no_error, ""},
+        {"report true after 0", {number("report", 0), logical("report", true)}, keep, no_error, ""},
+        {"threads 1", {number("threads", 1)}, [](call_options &o) { o.analysis.threads = 1; }, no_error, ""},
+        {"threads max_threads", {number("threads", max_threads)},
+         [](call_options &o) { o.analysis.threads = max_threads; }, no_error, ""},
+        {"tol", {number("tol", 2.5e-6)}, [](call_options &o) { o.analysis.tolerance = 2.5e-6; }, no_error, ""},
+        {"tol smallest subnormal", {number("tol", 4.9e-324)},
+         [](call_options &o) { o.analysis.tolerance = 4.9e-324; }, no_error, ""},
+        {"maxit 1", {number("maxit", 1)}, [](call_options &o) { o.analysis.max_passes = 1; }, no_error, ""},
+        {"maxit 2^31 - 2", {number("maxit", largest - 1)},
+         [](call_options &o) { o.analysis.max_passes = 2147483646; }, no_error, ""},
+        {"normalise mass", {text("normalise", "mass")},
+         [](call_options &o) { o.analysis.mass_normalise = 1; }, no_error, ""},
+        {"normalise MASS", {text("normalise", "MASS")},
+         [](call_options &o) { o.analysis.mass_normalise = 1; }, no_error, ""},
+        {"normalise Length after mass", {text("normalise", "mass"), text("normalise", "Length")},
+         keep, no_error, ""},
+        {"solver inverse", {text("solver", "Inverse")}, keep, no_error, ""},
+        {"every field at once",
+         {number("maxit", 40), text("normalise", "mass"), number("tol", 1e-4), number("threads", 3),
+          number("report", 0), text("solver", "inverse")},
+         [](call_options &o) {
+             o.analysis = {3, 1e-4, 40, 1};
+             o.report = 0;
+         },
+         no_error, ""},
+        /* an empty value keeps the default, whatever its kind */
+        {"empty tol", {empty_number("tol")}, keep, no_error, ""},
+        {"empty text for threads", {text("threads", "")}, keep, no_error, ""},
+        {"empty value after a set one", {number("maxit", 5), empty_number("maxit")},
+         [](call_options &o) { o.analysis.max_passes = 5; }, no_error, ""},
+        /* unknown names, even with an empty value */
+        {"unknown name", {number("tolerance", 1e-6)}, keep, unknown_name, "tolerance"},
+        {"unknown name with an empty value", {empty_number("Tol")}, keep, unknown_name, "Tol"},
+        /* wrong kind or size */
+        {"tol as text", {text("tol", "1e-6")}, keep, invalid_value, "tol"},
+        {"threads as logical", {logical("threads", true)}, keep, invalid_value, "threads"},
+        {"report as text", {text("report", "on")}, keep, invalid_value, "report"},
+        {"report of another kind", {other("report")}, keep, invalid_value, "report"},
+        {"normalise as number", {number("normalise", 1)}, keep, invalid_value, "normalise"},
+        {"tol 1 x 2", {numbers("tol", {1e-6, 1e-6})}, keep, invalid_value, "tol"},
+        {"maxit 1 x 2", {numbers("maxit", {5, 5})}, keep, invalid_value, "maxit"},
+        /* values out of range */
+        {"tol 0", {number("tol", 0.0)}, keep, invalid_value, "tol"},
+        {"tol negative", {number("tol", -1e-6)}, keep, invalid_value, "tol"},
+        {"tol NaN", {number("tol", nan_value)}, keep, invalid_value, "tol"},
+        {"tol Inf", {number("tol", inf_value)}, keep, invalid_value, "tol"},
+        {"threads 0", {number("threads", 0)}, keep, invalid_value, "threads"},
+        {"threads 1.5", {number("threads", 1.5)}, keep, invalid_value, "threads"},
+        {"threads max_threads + 1", {number("threads", max_threads + 1)}, keep, invalid_value, "threads"},
+        {"threads NaN", {number("threads", nan_value)}, keep, invalid_value, "threads"},
+        {"maxit 0", {number("maxit", 0)}, keep, invalid_value, "maxit"},
+        {"maxit 2^31 - 1", {number("maxit", largest)}, keep, invalid_value, "maxit"},
+        {"maxit Inf", {number("maxit", inf_value)}, keep, invalid_value, "maxit"},
+        {"report 2", {number("report", 2)}, keep, invalid_value, "report"},
+        {"normalise x", {text("normalise", "x")}, keep, invalid_value, "normalise"},
+        {"normalise masses", {text("normalise", "masses")}, keep, invalid_value, "normalise"},
+        {"solver lanczos", {text("solver", "lanczos")}, keep, invalid_value, "solver"},
+        /* the first bad field ends the reading: the ones before it are read,
+         * it and the ones after it leave their defaults */
+        {"bad field between good ones",
+         {number("tol", 1e-5), text("normalise", "mass"), number("threads", 0), number("maxit", 7)},
+         [](call_options &o) {
+             o.analysis.tolerance = 1e-5;
+             o.analysis.mass_normalise = 1;
+         },
+         invalid_value, "threads"},
+        {"unknown field between good ones",
+         {number("report", 0), number("thread", 2), number("tol", 1e-3)},
+         [](call_options &o) { o.report = 0; }, unknown_name, "thread"},
+    };
+    for (const options_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<option_value> values;
+        for (const field &f : c.fields)
+            values.push_back({f.name.c_str(), f.kind, f.rows, f.cols,
+                              f.data.empty() ? nullptr : f.data.data(), f.text.c_str()});
+        call_options options = call_defaults;
+        call_error error = {nullptr, ""};
+        const int32_t ok = read_options(static_cast<int32_t>(values.size()), values.data(), &options, &error);
+
+        call_options want = call_defaults;
+        c.result(want);
+        expect_same_options(options, want);
+        EXPECT_EQ(ok, c.error == no_error ? 1 : 0);
+        if (c.error == no_error) {
+            EXPECT_EQ(error.id, nullptr);
+            continue;
+        }
+        ASSERT_NE(error.id, nullptr);
+        EXPECT_STREQ(error.id, "torvak_s:options");
+        const std::string name = c.failing;
+        EXPECT_EQ(error.text, c.error == unknown_name
+                                  ? "Unbekannte Option " + name + " fuer torvak_s."
+                                  : "Option " + name + " von torvak_s hat einen ungueltigen Wert.");
+    }
+}
+
+TEST(ReadOptions, NoFieldsKeepTheDefaults)
+{
+    call_options options = call_defaults;
+    call_error error = {nullptr, ""};
+    EXPECT_EQ(read_options(0, nullptr, &options, &error), 1);
+    expect_same_options(options, call_defaults);
+}
+
+} // namespace
