@@ -188,6 +188,10 @@ int32_t read_supports(const arg_matrix *args, int32_t number, call_error *error)
         return call_fail(error, id_size, text_kr);
     if (!values_present(a, error))
         return 0;
+    /* Without DOFs every code stays 0; kr then holds no values, and its data
+     * may be NULL. */
+    if (ndof == 0)
+        return 1;
     for (int64_t j = 0; j < nnode; j++)
         model.support_codes[j] = is_vector(a) ? support_code(a.data + j * ndof, 1, model.ndof)
                                               : support_code(a.data + j, nnode, model.ndof);
