@@ -1,0 +1,774 @@
+/* libFuzzer harness of the platform-free core. The bytes of an input are
+ * decoded into one call of torvak_s as the adapter presents it (the inputs as
+ * arg_matrix, an optional options struct as option_value fields), which then
+ * runs through read_options, read_arguments and build_results with plain
+ * outputs. After every call the harness checks what must hold for any input
+ * and traps when something does not, so that libFuzzer reports the input.
+ *
+ * Byte format, read from the front; a missing byte reads as 0:
+ *   h0        bits 0-1 nlhs − 2 (3 reads as 0), bit 2 counts form, bit 3 mk
+ *             given, bit 4 sc given (needs mk), bit 5 options struct, bit 6
+ *             fault bytes follow, bit 7 run the call a second time with
+ *             another thread count and compare the bits
+ *   h1        element shape: h1 % 16 = k below the number of element types
+ *             picks the k-th shape that identify_element accepts, in
+ *             ascending (ncoor, ndof, nenode, nepar); otherwise four bytes
+ *             follow: ncoor % 5, ndof % 11, nenode % 10, nepar % 8
+ *   nnode     % (node_dofs_cap / max(ndof, 1) + 1)
+ *   nelem     % (nelem_cap + 1)
+ *   neig      % (neig_cap + 1)
+ *   layout    two bytes, two bits per model matrix xy, km, ep, kr | mk, sc:
+ *             0, 3 matrix, 1 row vector, 2 column vector
+ *   values    xy, km, ep, kr, mk, sc in model order (node by node, element
+ *             by element), one value each (see value())
+ *   options   count % 5, then per field: name, kind, shape, value(s)
+ *   faults    the zero_alloc call that fails, the host callback that fails,
+ *             the interrupt poll that says stop (0: none)
+ *   changes   up to max_changes edits of the inputs to the end of the input:
+ *             an op, an input, and what the op reads (see apply_change)
+ *
+ * The model is kept small in the decoder (nnode·ndof, nelem, neig, pass
+ * limit), so that one input runs in a small fraction of a second; a call
+ * whose edited inputs give a larger model is read but not analysed. The
+ * core is called unchanged. Set TORVAK_FUZZ_VERBOSE=1 to print each decoded call
+ * and its outcome, for instance when replaying a reproducer. */
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "elements/elements.h"
+#include "gateway/gateway.h"
+#include "support/plain_results.h"
+
+namespace {
+
+/* ---- caps of the decoded model --------------------------------------- */
+
+constexpr int32_t node_dofs_cap = 60; /* nnode·ndof */
+constexpr int32_t nelem_cap = 40;
+constexpr int32_t neig_cap = 16;
+constexpr int32_t nenode_cap = 10;
+constexpr int32_t max_passes_cap = 100;
+constexpr int32_t threads_cap = 4;
+/* A count of the counts form above this (and within int32) is reduced, so
+ * that read_arguments never allocates much; larger shapes come only with no
+ * values (one dimension 0) and beyond int32, where they are refused. */
+constexpr double count_value_cap = 1024;
+constexpr int64_t max_values = 512; /* values of an input made by a change */
+constexpr int max_changes = 8;
+
+/* ---- bytes ------------------------------------------------------------ */
+
+struct byte_reader {
+    const uint8_t *p;
+    size_t left;
+    uint8_t byte()
+    {
+        if (left == 0)
+            return 0;
+        left--;
+        return *p++;
+    }
+    double raw()
+    {
+        uint8_t b[8];
+        for (uint8_t &x : b)
+            x = byte();
+        double v;
+        std::memcpy(&v, b, sizeof v);
+        return v;
+    }
+};
+
+/* Bytes palette_first … 254 pick these, 255 takes the next eight bytes as a
+ * double; below palette_first a byte means a value of its kind. */
+const double palette[] = {0.0,  1.0,      -1.0,      0.5,           2.95,           1e-300,
+                          1e300, NAN,     INFINITY,  -INFINITY,     -0.0,           2147483648.0,
+                          4294967296.0,   1e-8,      2147483647.0};
+constexpr int palette_first = 240;
+static_assert(palette_first + sizeof palette / sizeof palette[0] == 255, "palette size");
+
+enum value_kind {
+    kind_real,   /* byte / 4: 0, 0.25, … 59.75 */
+    kind_node,   /* 1 + byte % nnode: a valid node number */
+    kind_support /* 0 (free) below 160, else 1 (supported) */
+};
+
+double value(byte_reader &in, value_kind kind, int32_t nnode)
+{
+    uint8_t b = in.byte();
+    if (b == 255)
+        return in.raw();
+    if (b >= palette_first)
+        return palette[b - palette_first];
+    switch (kind) {
+    case kind_node: return 1.0 + b % (nnode > 0 ? nnode : 1);
+    case kind_support: return b < 160 ? 0.0 : 1.0;
+    default: return b / 4.0;
+    }
+}
+
+/* Dimensions beyond int32 for inputs without values. */
+const int64_t huge_dims[] = {int64_t(1) << 31, int64_t(1) << 32, int64_t(1) << 40,
+                             int64_t(1) << 62};
+
+/* ---- the decoded call ------------------------------------------------- */
+
+struct fuzz_arg {
+    int64_t rows = 0, cols = 0;
+    std::vector<double> values; /* column-major */
+    int32_t state = arg_ok;
+};
+
+struct fuzz_option {
+    const char *name;
+    int32_t kind;
+    int64_t rows, cols;
+    std::vector<double> values;
+    const char *text;
+};
+
+struct fuzz_call {
+    int32_t nlhs = 2;
+    bool counts_form = false;
+    std::vector<fuzz_arg> args;
+    bool has_options = false;
+    std::vector<fuzz_option> options;
+    int32_t alloc_fail = 0;   /* zero_alloc call that fails (alloc_fail_at) */
+    int32_t host_fail = 0;    /* result_output call that fails */
+    int32_t interrupt_at = 0; /* poll that answers stop */
+    bool rerun = false;
+};
+
+const char *const option_names[] = {"report", "threads", "tol",   "maxit", "normalise",
+                                    "solver", "Report",  "bogus", ""};
+const char *const option_words[] = {"length", "mass", "inverse", "LENGTH",
+                                    "Mass",   "",     "lengthy", "inv"};
+
+/* The element shapes that identify_element accepts, found from the core's
+ * own table at start-up. */
+struct element_shape {
+    int32_t ncoor, ndof, nenode, nepar;
+};
+std::vector<element_shape> shapes;
+
+void find_shapes()
+{
+    for (int32_t ncoor = 0; ncoor <= 4; ncoor++)
+        for (int32_t ndof = 0; ndof <= max_node_dofs; ndof++)
+            for (int32_t nenode = 0; nenode <= nenode_cap; nenode++)
+                for (int32_t nepar = 0; nepar <= 8; nepar++)
+                    if (identify_element(ncoor, ndof, nenode, nepar) != 0)
+                        shapes.push_back({ncoor, ndof, nenode, nepar});
+}
+
+fuzz_arg scalar_arg(double v)
+{
+    fuzz_arg a;
+    a.rows = a.cols = 1;
+    a.values = {v};
+    return a;
+}
+
+/* A model matrix of nr × nc values read row by row, presented as a matrix
+ * (column-major) or, by layout, as one row or one column in that order. */
+fuzz_arg model_arg(byte_reader &in, int64_t nr, int64_t nc, value_kind kind, int32_t nnode,
+                   int layout)
+{
+    std::vector<double> row_major(static_cast<size_t>(nr * nc));
+    for (double &v : row_major)
+        v = value(in, kind, nnode);
+    fuzz_arg a;
+    if (layout == 1 || layout == 2) {
+        a.rows = layout == 1 ? 1 : nr * nc;
+        a.cols = layout == 1 ? nr * nc : 1;
+        a.values = row_major;
+        return a;
+    }
+    a.rows = nr;
+    a.cols = nc;
+    a.values.resize(row_major.size());
+    for (int64_t j = 0; j < nr; j++)
+        for (int64_t k = 0; k < nc; k++)
+            a.values[k * nr + j] = row_major[j * nc + k];
+    return a;
+}
+
+int64_t small_dim(uint8_t b) { return b < 128 ? b % 9 : b % 65; }
+
+/* An input of the shape of two bytes with values from the stream. */
+fuzz_arg random_arg(byte_reader &in)
+{
+    fuzz_arg a;
+    a.rows = small_dim(in.byte());
+    a.cols = small_dim(in.byte());
+    if (a.rows * a.cols > max_values)
+        a.cols = max_values / (a.rows > 0 ? a.rows : 1);
+    a.values.resize(static_cast<size_t>(a.rows * a.cols));
+    for (double &v : a.values)
+        v = value(in, kind_real, 0);
+    return a;
+}
+
+void read_options_bytes(byte_reader &in, fuzz_call &c)
+{
+    int count = in.byte() % 5;
+    for (int i = 0; i < count; i++) {
+        fuzz_option o;
+        o.name = option_names[in.byte() % (sizeof option_names / sizeof option_names[0])];
+        o.kind = in.byte() % 4;
+        uint8_t s = in.byte();
+        o.rows = s < 192 ? 1 : s % 3;
+        o.cols = s < 192 ? 1 : (s / 3) % 3;
+        o.text = nullptr;
+        if (o.kind == option_text) {
+            o.text = option_words[in.byte() % (sizeof option_words / sizeof option_words[0])];
+            o.cols = static_cast<int64_t>(std::strlen(o.text));
+        } else if (o.kind == option_number || o.kind == option_logical) {
+            o.values.resize(static_cast<size_t>(o.rows * o.cols));
+            for (double &v : o.values) {
+                v = value(in, kind_real, 0);
+                if (o.kind == option_logical)
+                    v = v != 0.0 ? 1.0 : 0.0;
+            }
+        }
+        /* The adapter presents an empty value as a field of no kind. */
+        if (o.rows * o.cols == 0) {
+            o.kind = option_other;
+            o.values.clear();
+            o.text = nullptr;
+        }
+        c.options.push_back(o);
+    }
+}
+
+/* One edit of the inputs: op, input, then what the op needs. */
+void apply_change(byte_reader &in, fuzz_call &c)
+{
+    int op = in.byte() % 8;
+    std::vector<fuzz_arg> &args = c.args;
+    size_t a = args.empty() ? 0 : in.byte() % args.size();
+    if (args.empty() && op != 5)
+        return;
+    switch (op) {
+    case 0: /* state: readable, not numeric, no memory */
+        args[a].state = in.byte() % 3;
+        break;
+    case 1: /* a new shape with new values */
+        args[a] = random_arg(in);
+        break;
+    case 2: { /* one value */
+        size_t i = in.byte();
+        i |= static_cast<size_t>(in.byte()) << 8;
+        double v = value(in, kind_real, 0);
+        if (!args[a].values.empty())
+            args[a].values[i % args[a].values.size()] = v;
+        break;
+    }
+    case 3: /* transposed shape, the values as they are */
+        std::swap(args[a].rows, args[a].cols);
+        break;
+    case 4: /* fewer inputs */
+        args.resize(in.byte() % (args.size() + 1));
+        break;
+    case 5: /* one more input */
+        args.push_back(random_arg(in));
+        break;
+    case 6: /* two inputs swapped */
+        std::swap(args[a], args[in.byte() % args.size()]);
+        break;
+    default: { /* a dimension beyond int32, the other 0 */
+        uint8_t b = in.byte();
+        int64_t huge = huge_dims[b % 4];
+        args[a].rows = b & 4 ? huge : 0;
+        args[a].cols = b & 4 ? 0 : huge;
+        args[a].values.clear();
+        break;
+    }
+    }
+}
+
+/* A first value that may be read as neig or as a count, within int32 but
+ * above the cap, is reduced below it. */
+void cap_count_value(fuzz_arg &a)
+{
+    if (a.values.empty())
+        return;
+    double &v = a.values[0];
+    double t = std::trunc(v);
+    if (std::isfinite(v) && t > count_value_cap && t <= largest_int32)
+        v = std::fmod(t, count_value_cap + 1);
+}
+
+fuzz_call decode(const uint8_t *data, size_t size)
+{
+    byte_reader in = {data, size};
+    fuzz_call c;
+    uint8_t h0 = in.byte();
+    c.nlhs = 2 + (h0 & 3) % 3;
+    c.counts_form = (h0 & 4) != 0;
+    bool with_mk = (h0 & 8) != 0, with_sc = with_mk && (h0 & 16) != 0;
+    c.has_options = (h0 & 32) != 0;
+    bool faults = (h0 & 64) != 0;
+    c.rerun = (h0 & 128) != 0;
+
+    uint8_t h1 = in.byte() % 16;
+    element_shape s;
+    if (h1 < shapes.size()) {
+        s = shapes[h1];
+    } else {
+        s.ncoor = in.byte() % 5;
+        s.ndof = in.byte() % 11;
+        s.nenode = in.byte() % 10;
+        s.nepar = in.byte() % 8;
+    }
+    int32_t nnode = in.byte() % (node_dofs_cap / (s.ndof > 0 ? s.ndof : 1) + 1);
+    int32_t nelem = in.byte() % (nelem_cap + 1);
+    int32_t neig = in.byte() % (neig_cap + 1);
+    int layout = in.byte();
+    layout |= in.byte() << 8;
+
+    c.args.push_back(scalar_arg(neig));
+    if (c.counts_form)
+        for (int32_t count : {s.ncoor, s.ndof, s.nenode, s.nepar, nelem, nnode})
+            c.args.push_back(scalar_arg(count));
+    int64_t ndof = s.ndof;
+    c.args.push_back(model_arg(in, nnode, s.ncoor, kind_real, nnode, layout & 3));
+    c.args.push_back(model_arg(in, nelem, s.nenode, kind_node, nnode, layout >> 2 & 3));
+    c.args.push_back(model_arg(in, nelem, s.nepar, kind_real, nnode, layout >> 4 & 3));
+    fuzz_arg kr = model_arg(in, nnode, ndof, kind_support, nnode, layout >> 6 & 3);
+    if (with_mk)
+        c.args.push_back(model_arg(in, nnode, ndof, kind_real, nnode, layout >> 8 & 3));
+    if (with_sc)
+        c.args.push_back(model_arg(in, nnode, ndof, kind_real, nnode, layout >> 10 & 3));
+    /* kr comes fourth among the inputs but is read after mk. */
+    c.args.insert(c.args.end() - (with_mk ? 1 : 0) - (with_sc ? 1 : 0), kr);
+
+    if (c.has_options)
+        read_options_bytes(in, c);
+    if (faults) {
+        c.alloc_fail = in.byte();
+        c.host_fail = in.byte();
+        c.interrupt_at = in.byte();
+    }
+    for (int i = 0; i < max_changes && in.left > 0; i++)
+        apply_change(in, c);
+    for (size_t i = 0; i < c.args.size() && i <= count_total; i++)
+        cap_count_value(c.args[i]);
+    return c;
+}
+
+/* ---- the host side ---------------------------------------------------- */
+
+/* Plain outputs whose host_fail-th callback fails as a host without memory
+ * would. */
+struct failing_host {
+    plain_results res;
+    int32_t fail_at = 0;
+    int32_t calls = 0;
+    bool failed = false;
+
+    bool fails()
+    {
+        if (++calls != fail_at)
+            return false;
+        failed = true;
+        return true;
+    }
+    static failing_host &of(void *ctx) { return *static_cast<failing_host *>(ctx); }
+    static double *create(void *ctx, int32_t slot, int64_t rows, int64_t cols)
+    {
+        return of(ctx).fails() ? nullptr
+                               : plain_results::create(&of(ctx).res, slot, rows, cols);
+    }
+    static double *alloc(void *ctx, int64_t count)
+    {
+        return of(ctx).fails() ? nullptr : plain_results::alloc(&of(ctx).res, count);
+    }
+    static void release(void *ctx, double *p) { plain_results::release(&of(ctx).res, p); }
+    static double *info_matrix(void *ctx, int32_t f, int64_t rows, int64_t cols)
+    {
+        return of(ctx).fails() ? nullptr
+                               : plain_results::info_matrix(&of(ctx).res, f, rows, cols);
+    }
+    static int32_t info_text(void *ctx, int32_t f, const char *text)
+    {
+        return of(ctx).fails() ? 0 : plain_results::info_text(&of(ctx).res, f, text);
+    }
+    static int32_t info_sparse(void *ctx, int32_t f, int64_t order, int64_t count, int64_t **jc,
+                               int64_t **ir, double **pr)
+    {
+        return of(ctx).fails() ? 0
+                               : plain_results::info_sparse(&of(ctx).res, f, order, count, jc,
+                                                            ir, pr);
+    }
+    result_output sink()
+    {
+        return {this, create, alloc, release, info_matrix, info_text, info_sparse};
+    }
+};
+
+int32_t polls = 0;
+int32_t stop_at_poll = 0;
+int32_t poll(void) { return ++polls == stop_at_poll ? 1 : 0; }
+
+void write_nowhere(const char *) {}
+
+bool verbose = false;
+
+/* ---- invariants ------------------------------------------------------- */
+
+#define REQUIRE(condition)                                                                     \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "core_fuzzer: invariant failed: %s (line %d)\n", #condition, \
+                         __LINE__);                                                            \
+            __builtin_trap();                                                                  \
+        }                                                                                      \
+    } while (0)
+
+bool store_empty()
+{
+    return model.xy == nullptr && model.km == nullptr && model.eltype == nullptr &&
+           model.ep == nullptr && model.mk == nullptr && model.support_codes == nullptr &&
+           model.sc == nullptr;
+}
+
+bool store_filled()
+{
+    return model.xy != nullptr && model.km != nullptr && model.eltype != nullptr &&
+           model.ep != nullptr && model.mk != nullptr && model.support_codes != nullptr &&
+           model.sc != nullptr;
+}
+
+bool one_of(const char *id, std::initializer_list<const char *> ids)
+{
+    if (id == nullptr)
+        return false;
+    for (const char *known : ids)
+        if (std::strcmp(id, known) == 0)
+            return true;
+    return false;
+}
+
+void require_error(const call_error &error, std::initializer_list<const char *> ids)
+{
+    REQUIRE(one_of(error.id, ids));
+    REQUIRE(error.text[0] != '\0');
+    REQUIRE(std::memchr(error.text, '\0', sizeof error.text) != nullptr);
+}
+
+bool is_1x1(const plain_field &f) { return f.set && f.matrix.rows == 1 && f.matrix.cols == 1; }
+
+/* A sparse field of the order given: column starts from 0 to the entry
+ * count, rows ascending within a column and inside the matrix. */
+void require_sparse(const plain_field &f, int64_t order)
+{
+    REQUIRE(f.matrix.rows == order && f.matrix.cols == order);
+    REQUIRE(static_cast<int64_t>(f.jc.size()) == order + 1);
+    REQUIRE(f.jc[0] == 0 && f.jc[order] == static_cast<int64_t>(f.ir.size()));
+    for (int64_t c = 0; c < order; c++) {
+        REQUIRE(f.jc[c] <= f.jc[c + 1]);
+        for (int64_t k = f.jc[c]; k < f.jc[c + 1]; k++) {
+            REQUIRE(f.ir[k] >= 0 && f.ir[k] < order);
+            REQUIRE(k == f.jc[c] || f.ir[k - 1] < f.ir[k]);
+        }
+    }
+}
+
+/* The store's model as build_results will see it, kept for the checks. */
+struct model_view {
+    int32_t nnode, ndof;
+    std::vector<bool> supported; /* per global DOF */
+    int32_t free_dofs;
+};
+
+model_view view_store()
+{
+    model_view v;
+    v.nnode = model.nnode;
+    v.ndof = model.ndof;
+    v.supported.assign(static_cast<size_t>(v.nnode) * v.ndof, false);
+    for (int32_t j = 0; j < v.nnode; j++)
+        for (int32_t c = model.support_codes[j]; c > 0; c /= 10)
+            if (c % 10 >= 1 && c % 10 <= v.ndof)
+                v.supported[static_cast<size_t>(j) * v.ndof + c % 10 - 1] = true;
+    v.free_dofs = 0;
+    for (bool s : v.supported)
+        v.free_dofs += s ? 0 : 1;
+    return v;
+}
+
+int32_t status_of(const plain_field &f)
+{
+    static const char *const names[] = {"converged",  "pass_limit",      "no_free_dof",
+                                        "not_positive_definite",         "no_memory",
+                                        "assembly_failed", "vectors_lost", "no_vectors",
+                                        "interrupted"};
+    for (int32_t s = 0; s < static_cast<int32_t>(sizeof names / sizeof names[0]); s++)
+        if (f.text == names[s])
+            return s;
+    return -1;
+}
+
+/* The fourth output of a successful call. */
+void require_info(const plain_results &r, const model_view &v, int32_t neig, int32_t nconv,
+                  bool faults)
+{
+    REQUIRE(r.info_created);
+    int32_t status = status_of(r.info[info_status]);
+    REQUIRE(status >= 0 && status != status_interrupted);
+    for (int32_t f : {info_n, info_hbw, info_passes, info_assembly_seconds, info_solve_seconds})
+        REQUIRE(is_1x1(r.info[f]));
+    REQUIRE(r.info[info_n].matrix.data[0] == v.free_dofs);
+    const plain_field &residual = r.info[info_residual];
+    /* A field without elements may come back as NULL, which does not tell a
+     * failed host from an empty field. */
+    REQUIRE(residual.set || (faults && nconv == 0));
+    if (residual.set)
+        REQUIRE(residual.matrix.rows == 1 && residual.matrix.cols == nconv);
+    double passes = r.info[info_passes].matrix.data[0];
+    bool refused = status == status_not_positive_definite;
+    for (int32_t f : {info_row, info_node, info_dof, info_pivot})
+        REQUIRE(refused ? is_1x1(r.info[f]) : !r.info[f].set);
+    if (refused) {
+        double row = r.info[info_row].matrix.data[0], node = r.info[info_node].matrix.data[0],
+               dof = r.info[info_dof].matrix.data[0];
+        REQUIRE(row >= 1 && row <= v.free_dofs);
+        REQUIRE(node >= 1 && node <= v.nnode && dof >= 1 && dof <= v.ndof);
+        REQUIRE(!v.supported[static_cast<size_t>((node - 1) * v.ndof + dof - 1)]);
+    }
+    if (status == status_converged)
+        REQUIRE(passes > 0);
+    else if (status == status_pass_limit)
+        REQUIRE(passes < 0);
+    else
+        REQUIRE(nconv == 0);
+    REQUIRE(nconv <= v.free_dofs);
+    REQUIRE((status == status_no_free_dof) == (v.free_dofs == 0 && status != status_no_memory &&
+                                               status != status_assembly_failed));
+    if (status == status_no_vectors)
+        REQUIRE(neig == 0);
+    if (neig == 0)
+        REQUIRE(status != status_converged && status != status_pass_limit &&
+                status != status_vectors_lost);
+    if (!faults)
+        REQUIRE(status != status_no_memory && status != status_assembly_failed);
+    /* K and M are kept once the assembly is complete. */
+    bool assembled = status != status_no_memory && status != status_assembly_failed;
+    int64_t order = static_cast<int64_t>(v.nnode) * v.ndof;
+    for (int32_t f : {info_K, info_M}) {
+        if (assembled)
+            REQUIRE(r.info[f].set);
+        if (r.info[f].set)
+            require_sparse(r.info[f], order);
+    }
+}
+
+/* The outputs of a successful call. */
+void require_outputs(const plain_results &r, const fuzz_call &c, const model_view &v,
+                     int32_t neig, const call_warnings &w, bool faults)
+{
+    const plain_matrix &count = r.outputs[output_nconv];
+    REQUIRE(count.created || faults);
+    if (!count.created)
+        return;
+    REQUIRE(count.rows == 1 && count.cols == 1);
+    double nconv_value = count.data[0];
+    REQUIRE(nconv_value >= 0 && nconv_value <= neig && nconv_value == std::trunc(nconv_value));
+    int32_t nconv = static_cast<int32_t>(nconv_value);
+    const plain_matrix &omega = r.outputs[output_omega];
+    REQUIRE(omega.created || faults);
+    if (omega.created)
+        REQUIRE(omega.rows == 1 && omega.cols == nconv);
+    const plain_matrix &modes = r.outputs[output_modes];
+    REQUIRE(modes.created == (c.nlhs > output_modes) || faults);
+    if (modes.created) {
+        int64_t n = static_cast<int64_t>(v.nnode) * v.ndof;
+        REQUIRE(modes.rows == n && modes.cols == nconv);
+        for (int64_t row = 0; row < n; row++)
+            if (v.supported[static_cast<size_t>(row)])
+                for (int64_t k = 0; k < nconv; k++)
+                    REQUIRE(modes.data[static_cast<size_t>(k * n + row)] == 0.0);
+    }
+    REQUIRE(r.info_created == (c.nlhs > output_info));
+    if (c.nlhs > output_info)
+        require_info(r, v, neig, nconv, faults);
+    REQUIRE(w.count >= 0 && w.count <= max_warnings);
+    bool no_modes = false;
+    for (int32_t i = 0; i < w.count; i++) {
+        REQUIRE(w.id[i] != nullptr && w.text[i][0] != '\0');
+        no_modes = no_modes || std::strcmp(w.id[i], "torvak_s:noModes") == 0;
+    }
+    REQUIRE(no_modes == (nconv == 0 && neig > 0));
+}
+
+/* ---- one call --------------------------------------------------------- */
+
+std::vector<arg_matrix> present(const fuzz_call &c)
+{
+    std::vector<arg_matrix> args;
+    for (const fuzz_arg &a : c.args)
+        args.push_back({a.rows, a.cols,
+                        a.state == arg_ok && !a.values.empty() ? a.values.data() : nullptr,
+                        a.state});
+    return args;
+}
+
+std::vector<option_value> present_options(const fuzz_call &c)
+{
+    std::vector<option_value> fields;
+    for (const fuzz_option &o : c.options)
+        fields.push_back({o.name, o.kind, o.rows, o.cols,
+                          o.values.empty() ? nullptr : o.values.data(), o.text});
+    return fields;
+}
+
+bool within_run_caps(int32_t neig)
+{
+    return static_cast<int64_t>(model.nnode) * model.ndof <= node_dofs_cap &&
+           model.nelem <= nelem_cap && model.nenode <= nenode_cap && neig <= neig_cap;
+}
+
+/* read_arguments and build_results; 1 when build_results succeeded. */
+struct call_result {
+    int32_t read_ok = 0, build_ok = 0, neig = -1;
+    call_error error = {nullptr, ""};
+    call_warnings warnings = {};
+    model_view view;
+};
+
+void describe(const fuzz_call &c, const call_options &o)
+{
+    std::fprintf(stderr, "call: nlhs %d, nrhs %zu, options %zu (maxit %d, threads %d)\n",
+                 static_cast<int>(c.nlhs), c.args.size(), c.options.size(),
+                 static_cast<int>(o.analysis.max_passes), static_cast<int>(o.analysis.threads));
+    for (size_t i = 0; i < c.args.size(); i++) {
+        const fuzz_arg &a = c.args[i];
+        std::fprintf(stderr, "  input %zu: %lld x %lld, state %d:", i + 1,
+                     static_cast<long long>(a.rows), static_cast<long long>(a.cols),
+                     static_cast<int>(a.state));
+        for (size_t k = 0; k < a.values.size() && k < 12; k++)
+            std::fprintf(stderr, " %.17g", a.values[k]);
+        std::fprintf(stderr, "%s\n", a.values.size() > 12 ? " ..." : "");
+    }
+    std::fprintf(stderr, "  faults: alloc %d, host %d, interrupt %d\n",
+                 static_cast<int>(c.alloc_fail), static_cast<int>(c.host_fail),
+                 static_cast<int>(c.interrupt_at));
+}
+
+call_result run_call(const fuzz_call &c, const call_options &options, failing_host &host)
+{
+    call_result r;
+    std::vector<arg_matrix> args = present(c);
+    int64_t live = alloc_live_count();
+    polls = 0;
+    stop_at_poll = c.interrupt_at;
+    interrupt_reset();
+    alloc_fail_at(c.alloc_fail);
+    r.read_ok = read_arguments(c.nlhs, static_cast<int32_t>(args.size()),
+                               args.empty() ? nullptr : args.data(), &r.neig, &r.error);
+    if (!r.read_ok) {
+        alloc_fail_at(0);
+        require_error(r.error, {id_nargout, id_nargin, id_not_numeric, id_size, id_value,
+                                id_no_memory});
+        REQUIRE(store_empty());
+        REQUIRE(alloc_live_count() == live);
+        return r;
+    }
+    REQUIRE(store_filled());
+    REQUIRE(r.neig >= 0);
+    if (!within_run_caps(r.neig)) {
+        alloc_fail_at(0);
+        model_free();
+        REQUIRE(alloc_live_count() == live);
+        r.read_ok = 0;
+        return r;
+    }
+    r.view = view_store();
+    result_output out = host.sink();
+    r.build_ok = build_results(c.nlhs, r.neig, &options, &out, &r.error, &r.warnings);
+    alloc_fail_at(0);
+    REQUIRE(store_empty());
+    REQUIRE(alloc_live_count() == live);
+    return r;
+}
+
+void fuzz_one(const fuzz_call &c)
+{
+    call_options options = call_defaults;
+    if (c.has_options) {
+        std::vector<option_value> fields = present_options(c);
+        call_error error = {nullptr, ""};
+        if (!read_options(static_cast<int32_t>(fields.size()), fields.data(), &options,
+                          &error)) {
+            require_error(error, {id_options});
+            if (verbose)
+                std::fprintf(stderr, "options refused: %s\n", error.text);
+            return;
+        }
+    }
+    if (options.analysis.max_passes > max_passes_cap)
+        options.analysis.max_passes = max_passes_cap;
+    if (options.analysis.threads > threads_cap)
+        options.analysis.threads = 1 + options.analysis.threads % threads_cap;
+    if (verbose)
+        describe(c, options);
+
+    failing_host host;
+    host.fail_at = c.host_fail;
+    call_result r = run_call(c, options, host);
+    bool faults = c.alloc_fail != 0 || host.failed || c.interrupt_at != 0;
+    if (verbose)
+        std::fprintf(stderr, "read %d, build %d, error %s: %s\n", static_cast<int>(r.read_ok),
+                     static_cast<int>(r.build_ok), r.error.id ? r.error.id : "-", r.error.text);
+    if (!r.read_ok)
+        return;
+    if (!r.build_ok) {
+        /* Only a fault of memory, of the host or the user ends it in an error. */
+        REQUIRE(faults);
+        require_error(r.error, {id_no_memory, id_interrupted});
+        return;
+    }
+    require_outputs(host.res, c, r.view, r.neig, r.warnings, faults);
+    if (verbose && host.res.outputs[output_nconv].created)
+        std::fprintf(stderr, "nconv %g, status %s\n", host.res.outputs[output_nconv].data[0],
+                     host.res.info[info_status].text.c_str());
+    if (!c.rerun || faults)
+        return;
+
+    /* The same call on another number of threads gives the same bits. */
+    call_options other = options;
+    other.analysis.threads = options.analysis.threads >= 2 ? 1 : 3;
+    failing_host again;
+    call_result r2 = run_call(c, other, again);
+    REQUIRE(r2.read_ok && r2.build_ok);
+    for (int slot = 0; slot < 3; slot++) {
+        const plain_matrix &a = host.res.outputs[slot], &b = again.res.outputs[slot];
+        REQUIRE(a.created == b.created && a.rows == b.rows && a.cols == b.cols);
+        REQUIRE(a.data.empty() ||
+                std::memcmp(a.data.data(), b.data.data(), a.data.size() * sizeof(double)) == 0);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    find_shapes();
+    set_report_writer(write_nowhere);
+    set_interrupt_poll(poll);
+    verbose = std::getenv("TORVAK_FUZZ_VERBOSE") != nullptr;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz_one(decode(data, size));
+    return 0;
+}
