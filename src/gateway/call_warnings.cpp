@@ -85,6 +85,14 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
             "Die Iteration hat ihre Grenze von %d Durchgaengen erreicht; nur %d von %d "
             "Eigenpaaren sind konvergiert.",
             static_cast<int>(max_passes), static_cast<int>(nconv), static_cast<int>(neig));
+    /* Settled with fewer vectors than free DOFs and than asked: the
+     * M-orthonormalisation removed some. */
+    else if (nconv < neig && nconv < info.nred && info.status == status_converged)
+        add(warnings, id_fewer_modes,
+            "Nur %d von %d Eigenpaaren gefunden: Vektoren sind bei der M-Orthonormierung "
+            "verschwunden; die Massenmatrix ist an den freien Freiheitsgraden singulaer oder "
+            "nicht positiv definit (Freiheitsgrade ohne Masse, negative Massen?).",
+            static_cast<int>(nconv), static_cast<int>(neig));
     if (neig > info.nred && info.nred > 0)
         add(warnings, id_fewer_modes,
             "Das System hat nur %d freie Freiheitsgrade und damit hoechstens so viele "

@@ -207,7 +207,9 @@ struct call_warnings {
 /* Adds the warnings of a finished analysis: torvak_s:noModes when nothing
  * was found though neig > 0 (with the reason), torvak_s:passLimit when the
  * pass limit cut the pairs short, torvak_s:fewerModes when neig exceeds the
- * free DOFs. ndof maps a refused DOF to its node. */
+ * free DOFs, and when the iteration settled with fewer pairs than asked and
+ * than free DOFs (vectors removed by the M-orthonormalisation). ndof maps a
+ * refused DOF to its node. */
 void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32_t neig,
                        int32_t nconv, int32_t ndof, int32_t max_passes);
 

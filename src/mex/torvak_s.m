@@ -203,7 +203,11 @@
 %   torvak_s:passLimit   the pass limit stopped the iteration with some,
 %                        but not all, pairs settled.
 %   torvak_s:fewerModes  neig exceeds the number of free DOFs, so at most
-%                        that many pairs can be returned.
+%                        that many pairs can be returned; or the iteration
+%                        settled with fewer pairs than asked because
+%                        vectors vanished in the M-orthonormalisation (M is
+%                        singular or not positive definite at the free
+%                        DOFs: DOFs without mass, negative masses).
 %
 %   Ctrl-C stops a running call within a fraction of a second: the solver
 %   looks for it after every pass and during the factorisation and the

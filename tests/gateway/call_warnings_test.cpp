@@ -30,6 +30,10 @@ TEST(CallWarnings, WhichWarningsForHowTheAnalysisEnded)
 {
     const std::string fewer_3_of_5 = "Das System hat nur 3 freie Freiheitsgrade und damit "
                                      "hoechstens so viele Eigenpaare (neig = 5).";
+    const std::string lost = " Eigenpaaren gefunden: Vektoren sind bei der M-Orthonormierung "
+                             "verschwunden; die Massenmatrix ist an den freien Freiheitsgraden "
+                             "singulaer oder nicht positiv definit (Freiheitsgrade ohne Masse, "
+                             "negative Massen?).";
     const warning_case cases[] = {
         {"all found", status_converged, 2, 2, 6, {}},
         {"none wanted", status_no_vectors, 0, 0, 6, {}},
@@ -50,6 +54,10 @@ TEST(CallWarnings, WhichWarningsForHowTheAnalysisEnded)
          {{no_modes, head + "alle Vektoren sind bei der M-Orthonormierung verschwunden; die "
                             "Massenmatrix ist an den freien Freiheitsgraden null (fehlen Massen?)."},
           {fewer_modes, fewer_3_of_5}}},
+        {"vectors removed, the others settled", status_converged, 3, 1, 6,
+         {{fewer_modes, "Nur 1 von 3" + lost}}},
+        {"vectors removed, more wanted than free DOFs", status_converged, 5, 1, 3,
+         {{fewer_modes, "Nur 1 von 5" + lost}, {fewer_modes, fewer_3_of_5}}},
         {"every DOF supported", status_no_free_dof, 2, 0, 0,
          {{no_modes, head + "alle Freiheitsgrade sind gelagert."}}},
         {"no memory", status_no_memory, 2, 0, 6,
