@@ -1,7 +1,9 @@
 #!/bin/sh
-# Sets up, builds, and runs every test: the unit tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then the unit, Octave end-to-end and
-# example tests of the normal build, ending with CTest's summary.
+# Sets up, builds, and runs every test: the unit tests, the Octave end-to-end
+# tests and the randomised calls of tests/octave/sanitizer under
+# AddressSanitizer (with leak checks) and UndefinedBehaviorSanitizer, then
+# the unit, Octave end-to-end (the soak test too) and example tests of the
+# normal build, ending with CTest's summary.
 cd "$(dirname "$0")/.." || exit 1
 scripts/setup.sh || exit 1
 scripts/build.sh asan -DTORVAK_WERROR=ON || exit 1
@@ -12,6 +14,6 @@ asan=$?
 (cd build && ctest --output-on-failure -j "$jobs")
 plain=$?
 if [ $asan -ne 0 ]; then
-    echo "Sanitizer unit tests FAILED (see above)."
+    echo "Sanitizer tests FAILED (see above)."
 fi
 [ $asan -eq 0 ] && [ $plain -eq 0 ]

@@ -1,0 +1,6 @@
+/* Linked into the test-only module torvak_s_leaking, never shipped, with
+ * -Wl,--wrap=_Z9zero_freePv: every call of zero_free(void *) in the core
+ * comes here and releases nothing, so that each block of the model store and
+ * of the solver leaks, for the test that the leak check reports the leaks
+ * of the real module. */
+extern "C" void __wrap__Z9zero_freePv(void *) {}

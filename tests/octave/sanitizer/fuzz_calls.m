@@ -1,0 +1,491 @@
+% Randomised calls of torvak_s for the sanitizer tree, where the first report
+% of AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer ends
+% Octave and fails the run. From a fixed seed it makes several thousand
+% calls: the models of the Octave tests in both calling forms (the counts
+% form with matrices, rows or columns), inputs of every class, too few and
+% too many inputs, 0 to 4 outputs, one value or one shape of a valid model
+% changed, options structs with valid and invalid fields, and neig from 0
+% to past the free DOFs. Every call must end in one of two ways:
+% - an error whose identifier starts with torvak_s: (and is the expected
+%   one where the call has a single fault that is checked first: too few
+%   outputs, an invalid options struct, a non-numeric input);
+% - outputs of consistent shapes: nconv a whole number up to neig, omega
+%   1 x nconv, modes (nnode*ndof) x nconv, info with its fields, a warning
+%   of torvak_s whenever fewer pairs than neig come back.
+% A call without any fault must succeed. The environment variables
+% FUZZ_SEED and FUZZ_CALLS change the seed and the number of calls.
+1;
+
+function v = pick(list)
+  v = list{randi(numel(list))};
+end
+
+function n = env_number(name, default)
+  n = str2double(getenv(name));
+  if isnan(n)
+    n = default;
+  end
+end
+
+% Rows and columns as the module sees them (an N-d array has the product of
+% its trailing dimensions as columns).
+function [r, c] = module_size(a)
+  s = size(a);
+  r = s(1);
+  c = prod(s(2:end));
+end
+
+function x = first_value(a)
+  x = fix(double(real(full(a(1)))));
+end
+
+% ---- inputs --------------------------------------------------------------
+
+% a in another class or form; same: the values the module reads are those of
+% a, so a valid call stays valid.
+function [b, what, same] = other_class(a)
+  kinds = {'single', 'int8', 'uint8', 'int16', 'uint16', 'int32', 'uint32', 'int64', ...
+           'uint64', 'logical', 'sparse', 'sparse logical', 'complex', 'sparse complex', ...
+           'char', 'cell', 'struct', 'struct array', 'function', 'empty', 'empty rows', ...
+           'nd', 'huge sparse'};
+  what = pick(kinds);
+  a = double(a);
+  whole = all(a(:) == fix(a(:))) && all(abs(a(:)) < 100);
+  same = false;
+  switch what
+    case {'int8', 'int16', 'int32', 'int64'}
+      b = feval(what, a);  same = whole;
+    case {'uint8', 'uint16', 'uint32', 'uint64'}
+      b = feval(what, a);  same = whole && all(a(:) >= 0);
+    case 'single'
+      b = single(a);
+    case 'logical'
+      b = a != 0;  same = all(a(:) == 0 | a(:) == 1);
+    case 'sparse'
+      b = sparse(a);  same = true;
+    case 'sparse logical'
+      b = sparse(a != 0);  same = all(a(:) == 0 | a(:) == 1);
+    case 'complex'
+      b = complex(a, 1);  same = true;
+    case 'sparse complex'
+      b = sparse(complex(a, -2));  same = true;
+    case 'char'
+      b = char(mod(abs(a), 60) + 40);
+    case 'cell'
+      b = {a};
+    case 'struct'
+      b = struct('v', a);
+    case 'struct array'
+      b = struct('v', {a, a});
+    case 'function'
+      b = @sin;
+    case 'empty'
+      b = [];
+    case 'empty rows'
+      b = zeros(0, columns(a));
+    case 'nd'
+      b = cat(3, a, a);
+    case 'huge sparse'
+      b = sparse(1e6, 1e6);
+  end
+end
+
+% One value of a changed; part tells how the module reads a.
+function [a, what] = other_value(a, part, nnode)
+  a = double(a);
+  if isempty(a)
+    what = 'empty left';
+    return;
+  end
+  k = randi(numel(a));
+  switch part
+    case 'km'
+      v = pick({0, -1, nnode + 1, nnode + 0.95, 0.85, 1e10, NaN, Inf, 2^31});
+    case 'kr'
+      v = pick({1, 0, 0.999, 1 + eps, 2, -1, NaN, Inf});
+    case 'count'
+      v = pick({-1, 0, 0.5, 2.7, 10, NaN, Inf, -Inf, 2e9, 3e9, 1e300});
+    otherwise
+      v = pick({NaN, Inf, -Inf, -1, 0, 1e300, -1e300, 1e-300, 0.5, 1e10});
+  end
+  a(k) = v;
+  what = sprintf('element %d = %g', k, v);
+end
+
+% One shape of a changed.
+function [a, what] = other_shape(a)
+  what = pick({'transposed', 'first row dropped', 'last column dropped', 'row added', ...
+               'column added', 'as a row', 'as a column', 'one value dropped'});
+  switch what
+    case 'transposed'
+      a = a.';
+    case 'first row dropped'
+      a = a(2:end, :);
+    case 'last column dropped'
+      a = a(:, 1:end - 1);
+    case 'row added'
+      a = [a; a(end, :)];
+    case 'column added'
+      a = [a, ones(rows(a), 1)];
+    case 'as a row'
+      a = reshape(a.', 1, []);
+    case 'as a column'
+      a = reshape(a.', [], 1);
+    case 'one value dropped'
+      a = reshape(a.', 1, []);
+      a = a(1:end - 1);
+  end
+end
+
+% ---- options -------------------------------------------------------------
+
+function v = valid_option(name, cap)
+  switch name
+    case 'report'
+      v = pick({0, 1, true, false, int8(0), []});
+    case 'threads'
+      v = pick({1, 2, 3, 4, int32(2), single(1), []});
+    case 'tol'
+      v = pick({1e-8, 1e-6, 1e-10, 1e-3, single(1e-6), []});
+    case 'maxit'
+      if cap
+        v = pick({randi(50), int16(randi(50))});
+      else
+        v = pick({randi(50), 10000, []});
+      end
+    case 'normalise'
+      v = pick({'length', 'mass', 'MASS', 'Length', ''});
+    case 'solver'
+      v = pick({'inverse', 'INVERSE', ''});
+  end
+end
+
+function v = invalid_option(name)
+  switch name
+    case 'report'
+      v = pick({2, -1, NaN, 0.5, 'yes', [1 1], {1}, complex(1, 1), struct()});
+    case 'threads'
+      v = pick({0, 257, 1.5, NaN, Inf, -1, 'two', [1 2], true, {2}});
+    case 'tol'
+      v = pick({0, -1, Inf, NaN, 'a', [1e-8 1e-8], true, complex(1e-8, 1)});
+    case 'maxit'
+      v = pick({0, 2^31, 1.5, -3, NaN, 'x', true, [5; 5]});
+    case 'normalise'
+      v = pick({'x', 5, 'masses', ['mass'; 'mass'], {'mass'}, true});
+    case 'solver'
+      v = pick({'lanczos', 1, {'inverse'}, 'inverse '});
+  end
+end
+
+% An options struct: kind 'valid' or 'invalid' (one field not valid: a value
+% or an unknown name); with cap the pass limit is at most 50.
+function [s, what] = random_options(kind, cap)
+  names = {'report', 'threads', 'tol', 'maxit', 'normalise', 'solver'};
+  chosen = names(randperm(numel(names), randi([0, numel(names)])));
+  if cap && ! any(strcmp(chosen, 'maxit'))
+    chosen{end + 1} = 'maxit';
+  end
+  chosen = chosen(randperm(numel(chosen)));
+  s = struct();
+  for i = 1:numel(chosen)
+    s.(chosen{i}) = valid_option(chosen{i}, cap);
+  end
+  what = 'valid options';
+  if strcmp(kind, 'invalid')
+    if rand < 0.25
+      bad = pick({'Report', 'tolerance', 'maxIt', 'x', 'nev'});
+      s.(bad) = 1;
+    else
+      bad = pick(names);
+      s.(bad) = invalid_option(bad);
+    end
+    what = ['invalid option ' bad];
+  end
+end
+
+% ---- one call ------------------------------------------------------------
+
+% A random call of model m: its arguments, the outputs asked, and what the
+% outcome must be (valid: it must succeed; expect: the identifier of its
+% error, '' when any torvak_s: identifier will do).
+function c = random_call(m)
+  nfree = sum(m.kr(:) != 1);
+  args = m.args;
+  [nnode, ndof] = size(m.kr);
+  too_many = rand < 0.08;
+  if too_many
+    neig = nfree + randi(3);
+  else
+    neig = randi([0, nfree]);
+  end
+  args{1} = neig;
+  c.nout = pick({2, 3, 3, 4, 4, 4});
+  % the calling form: matrices, or the counts with matrices, rows or columns
+  xy = args{2};  km = args{3};  ep = args{4};
+  counts = {columns(xy), ndof, columns(km), columns(ep), rows(km), nnode};
+  form = pick({'matrix form', 'counts form', 'counts form, rows', 'counts form, columns'});
+  matrices = args(2:end);
+  if strcmp(form, 'counts form, rows')
+    matrices = cellfun(@(X) reshape(X.', 1, []), matrices, 'UniformOutput', false);
+  elseif strcmp(form, 'counts form, columns')
+    matrices = cellfun(@(X) reshape(X.', [], 1), matrices, 'UniformOutput', false);
+  end
+  if strcmp(form, 'matrix form')
+    args = [args(1), matrices];
+    parts = {'neig', 'xy', 'km', 'ep', 'kr', 'mk', 'sc'};
+  else
+    args = [args(1), counts, matrices];
+    parts = {'neig', 'count', 'count', 'count', 'count', 'count', 'count', ...
+             'xy', 'km', 'ep', 'kr', 'mk', 'sc'};
+  end
+  parts = parts(1:numel(args));
+
+  % at most one fault, or one change of class that keeps the values
+  fault = pick({'none', 'none', 'class', 'class', 'value', 'shape', 'inputs', 'outputs', ...
+                'options'});
+  what = fault;
+  valid = true;          % no fault: the call must succeed
+  early = false;         % the call ends before the analysis
+  non_numeric = false;   % an input that is not numeric
+  struct_at = 0;         % an input turned into a 1 x 1 struct
+  changed = 0;           % the input changed in class
+  options = pick({'none', 'valid'});
+  switch fault
+    case 'class'
+      k = randi(numel(args));
+      [args{k}, kind, same] = other_class(args{k});
+      what = sprintf('input %d (%s) as %s', k, parts{k}, kind);
+      valid = same;
+      non_numeric = any(strcmp(kind, {'char', 'cell', 'struct array', 'function'}));
+      changed = k;
+      struct_at = k * strcmp(kind, 'struct');
+      early = non_numeric;
+    case 'value'
+      k = randi(numel(args));
+      [args{k}, change] = other_value(args{k}, parts{k}, nnode);
+      what = sprintf('input %d (%s), %s', k, parts{k}, change);
+      valid = false;
+    case 'shape'
+      k = randi(numel(args) - 1) + 1;
+      [args{k}, change] = other_shape(args{k});
+      what = sprintf('input %d (%s) %s', k, parts{k}, change);
+      valid = false;
+    case 'inputs'
+      if rand < 0.5
+        keep = randi([0, numel(args) - 1]);
+        args = args(1:keep);
+        what = sprintf('only %d inputs', keep);
+        % without mk or sc the call is still valid; without kr it ends
+        % before the model is read
+        kr_at = find(strcmp(parts, 'kr'));
+        valid = keep >= kr_at;
+        early = keep < kr_at;
+      else
+        extra = randi(3);
+        args = [args, repmat({ones(2, 2)}, 1, extra)];
+        what = sprintf('%d extra inputs', extra);
+        valid = false;
+      end
+    case 'outputs'
+      c.nout = randi([0, 1]);
+      early = true;
+    case 'options'
+      options = 'invalid';
+  end
+  % Anything but a valid model within its free DOFs may run to the pass
+  % limit (so may one without its masses): such calls carry a pass limit of
+  % at most 50.
+  same_model = strcmp(fault, 'none') || (strcmp(fault, 'class') && valid);
+  cap = ! early && (too_many || ! same_model);
+  if cap && strcmp(options, 'none')
+    options = 'valid';
+  end
+  if ! strcmp(options, 'none')
+    [s, told] = random_options(options, cap);
+    args{end + 1} = s;
+    what = [what ', ' told];
+  end
+  % The options are read first, then the number of outputs, then the number
+  % of inputs, then each input. A 1 x 1 struct in the last place is an
+  % options struct (its field v is unknown); in any other place it is an
+  % input that is not numeric. A 1 x 1 input 2 chooses the counts form,
+  % which wants 11 inputs.
+  c.expect = '';
+  if strcmp(options, 'invalid') || (struct_at > 0 && struct_at == numel(args))
+    c.expect = 'torvak_s:options';
+  elseif c.nout < 2
+    c.expect = 'torvak_s:nargout';
+  elseif changed == 2 && isequal(size(args{2}), [1 1]) && numel(args) - ! strcmp(options, 'none') < 11
+    c.expect = 'torvak_s:nargin';
+  elseif non_numeric || struct_at > 0
+    c.expect = 'torvak_s:notNumeric';
+  end
+  c.valid = valid && isempty(c.expect);
+  % the model has neig pairs of finite frequency: converged means all found
+  c.settles = same_model && neig <= m.finite;
+  c.args = args;
+  c.what = sprintf('%s, %s, neig %d, %d outputs: %s', m.name, form, neig, c.nout, what);
+end
+
+% Runs the call: its error (or []), its outputs and the identifier of the
+% last warning it raised ('' when none).
+function [err, out, warned] = run_call(c)
+  err = [];
+  out = cell(1, c.nout);
+  args = c.args;
+  lastwarn('', '');
+  try
+    switch c.nout
+      case 0
+        evalc('torvak_s(args{:});');
+      case 1
+        evalc('out{1} = torvak_s(args{:});');
+      otherwise
+        evalc('[out{:}] = torvak_s(args{:});');
+    end
+  catch e
+    err = e;
+  end
+  [~, warned] = lastwarn();
+end
+
+% The order nnode*ndof and neig as the module reads them from the inputs of
+% a call that succeeded.
+function [n, neig] = read_sizes(args)
+  if isstruct(args{end})
+    args = args(1:end - 1);
+  end
+  neig = first_value(args{1});
+  [r, cols] = module_size(args{2});
+  if r == 1 && cols == 1
+    n = first_value(args{3}) * first_value(args{7});
+  else
+    [nnode, ~] = module_size(args{2});
+    [~, ndof] = module_size(args{5});
+    n = nnode * ndof;
+  end
+end
+
+% '' when the outcome is consistent, else what is wrong.
+function problem = check_call(c, err, out, warned)
+  problem = '';
+  statuses = {'converged', 'pass_limit', 'no_free_dof', 'not_positive_definite', ...
+              'no_memory', 'assembly_failed', 'vectors_lost', 'no_vectors', 'interrupted'};
+  fields = {'status'; 'n'; 'hbw'; 'passes'; 'assembly_seconds'; 'solve_seconds'; ...
+            'residual'; 'row'; 'node'; 'dof'; 'pivot'; 'K'; 'M'};
+  if ! isempty(err)
+    if ! strncmp(err.identifier, 'torvak_s:', 9)
+      problem = sprintf('error without a torvak_s identifier: "%s" (%s)', err.message, ...
+                        err.identifier);
+    elseif ! isempty(c.expect) && ! strcmp(err.identifier, c.expect)
+      problem = sprintf('error %s, expected %s: %s', err.identifier, c.expect, err.message);
+    elseif c.valid
+      problem = sprintf('a valid call failed: %s: %s', err.identifier, err.message);
+    end
+    return;
+  end
+  if ! isempty(c.expect)
+    problem = sprintf('no error, expected %s', c.expect);
+    return;
+  end
+  [n, neig] = read_sizes(c.args);
+  nconv = out{1};
+  if ! (isa(nconv, 'double') && isscalar(nconv) && nconv == fix(nconv) && nconv >= 0 ...
+        && nconv <= neig)
+    problem = sprintf('nconv = %s with neig %d', mat2str(nconv), neig);
+  elseif ! (isa(out{2}, 'double') && isreal(out{2}) && isequal(size(out{2}), [1 nconv]))
+    problem = sprintf('omega is %s %s, nconv = %d', class(out{2}), mat2str(size(out{2})), nconv);
+  elseif c.nout >= 3 && ! (isa(out{3}, 'double') && isequal(size(out{3}), [n nconv]))
+    problem = sprintf('modes are %s, expected [%d %d]', mat2str(size(out{3})), n, nconv);
+  elseif nconv < neig && ! any(strcmp(warned, {'torvak_s:noModes', 'torvak_s:passLimit', ...
+                                               'torvak_s:fewerModes'}))
+    problem = sprintf('%d of %d pairs without a warning (last: "%s")', nconv, neig, warned);
+  end
+  if ! isempty(problem) || c.nout < 4
+    return;
+  end
+  info = out{4};
+  if ! (isstruct(info) && isscalar(info) && isequal(fieldnames(info), fields))
+    problem = 'info is not a 1 x 1 struct of its fields';
+  elseif ! any(strcmp(info.status, statuses))
+    problem = sprintf('info.status "%s"', info.status);
+  elseif ! isequal(size(info.residual), [1 nconv])
+    problem = sprintf('info.residual is %s', mat2str(size(info.residual)));
+  elseif ! (isscalar(info.n) && info.n >= 0 && info.n <= n)
+    problem = sprintf('info.n = %s for %d DOFs', mat2str(info.n), n);
+  elseif ! (isempty(info.K) || (issparse(info.K) && isequal(size(info.K), [n n]) && ...
+                                issparse(info.M) && isequal(size(info.M), [n n])))
+    problem = sprintf('info.K is %s, info.M %s for %d DOFs', mat2str(size(info.K)), ...
+                      mat2str(size(info.M)), n);
+  elseif strcmp(info.status, 'not_positive_definite') == isempty(info.row)
+    problem = sprintf('status %s with row %s', info.status, mat2str(info.row));
+  elseif c.valid && c.settles && strcmp(info.status, 'converged') && nconv != neig
+    problem = sprintf('converged with %d of %d pairs', nconv, neig);
+  end
+end
+
+% ---- the run -------------------------------------------------------------
+
+seed = env_number('FUZZ_SEED', 20240611);
+calls = env_number('FUZZ_CALLS', 4000);
+rand('twister', seed);
+small = small_models();
+bar = struct('name', 'truss bar', 'args', {[{1}, small.bar, {[1 1; 0 1], small.mk}]}, ...
+             'kr', [1 1; 0 1], 'M', diag(reshape(small.mk.', [], 1)));
+models = [reference_models(), {bar}];
+% The pairs of finite frequency: the rank of M at the free DOFs.
+for i = 1:numel(models)
+  free = reshape(models{i}.kr.', [], 1) != 1;
+  models{i}.finite = rank(full(models{i}.M(free, free)));
+end
+
+seen = containers.Map();
+function count(seen, key)
+  if isKey(seen, key)
+    seen(key) = seen(key) + 1;
+  else
+    seen(key) = 1;
+  end
+end
+
+failures = {};
+started = tic;
+for i = 1:calls
+  c = random_call(models{randi(numel(models))});
+  [err, out, warned] = run_call(c);
+  problem = check_call(c, err, out, warned);
+  if ! isempty(problem)
+    failures{end + 1} = sprintf('call %d (%s): %s', i, c.what, problem);
+  end
+  if ! isempty(err)
+    count(seen, err.identifier);
+  else
+    count(seen, 'success');
+    if c.nout == 4
+      count(seen, ['status ' out{4}.status]);
+    end
+  end
+  if ! isempty(warned)
+    count(seen, warned);
+  end
+end
+seconds = toc(started);
+
+keys = seen.keys();
+printf('fuzz calls: seed %d, %d calls in %.0f s\n', seed, calls, seconds);
+for k = 1:numel(keys)
+  printf('  %-32s %6d\n', keys{k}, seen(keys{k}));
+end
+if ! isempty(failures)
+  error('%d of %d calls inconsistent:\n%s', numel(failures), calls, ...
+        strjoin(failures(1:min(end, 40)), "\n"));
+end
+% The mix reaches every outcome that it is built to reach.
+wanted = {'success', 'torvak_s:nargout', 'torvak_s:nargin', 'torvak_s:notNumeric', ...
+          'torvak_s:size', 'torvak_s:value', 'torvak_s:options', 'torvak_s:noMemory', ...
+          'status converged', 'status pass_limit', 'status not_positive_definite', ...
+          'status no_vectors', 'torvak_s:noModes', 'torvak_s:passLimit', 'torvak_s:fewerModes'};
+missing = wanted(! cellfun(@(w) isKey(seen, w), wanted));
+if ! isempty(missing)
+  error('no call of %d ended in: %s', calls, strjoin(missing, ', '));
+end
