@@ -5,11 +5,16 @@
 # corpus tests/fuzz/corpus. The seeds are first replayed one by one, so that a
 # seed that fails (a fixed fault come back) is reported as such. Fails on any
 # crash, leak, timeout, out-of-memory or sanitizer report, and names the
-# reproducer, which is left in build-fuzz/findings/.
+# reproducer, which is left in build-fuzz/findings/. Without clang++ it says
+# so and succeeds.
 #   scripts/fuzz.sh [minutes]
 # Further arguments go to libFuzzer (e.g. -seed=1).
 set -e
 cd "$(dirname "$0")/.."
+if ! command -v clang++ >/dev/null 2>&1; then
+    echo "core_fuzzer: clang++ not found, the fuzzer run is skipped."
+    exit 0
+fi
 minutes=${1:-10}
 [ $# -gt 0 ] && shift
 jobs=$(nproc 2>/dev/null || echo 2)
