@@ -58,13 +58,15 @@ struct analysis_info {
 
 /* Runs the whole analysis on the model arrays and returns nconv, the number
  * of eigenpairs found, or 0 when a phase failed.
- *   neig                    wanted eigenpairs
+ *   neig                    wanted eigenpairs (the iteration runs with at
+ *                           most as many vectors as there are free DOFs)
  *   ncoor ... nnode         model counts
  *   xy, km, eltype, ep      coordinates, incidences, type records, parameters
  *   support_codes, mk, sc   support code per node, nodal masses, springs
- *   lambda                  out: room for neig eigenvalues
- *   modes                   out: room for nnode·ndof·neig values; on success
- *                           the block of n rows with stride nconv
+ *   lambda                  out: room for min(neig, nnode·ndof) eigenvalues
+ *   modes                   out: room for nnode·ndof·min(neig, nnode·ndof)
+ *                           values; on success the block of n rows with
+ *                           stride nconv
  *   options                 NULL: analysis_defaults
  *   info                    NULL, or what to hand out and how it went */
 int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,

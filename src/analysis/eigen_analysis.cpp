@@ -2,12 +2,15 @@
  * nodal masses, assembly, springs, supports, inverse iteration and mode
  * expansion, timed and reported step by step.
  *
- *   neig                  wanted eigenpairs
+ *   neig                  wanted eigenpairs; the iteration runs with
+ *                         min(neig, nred) vectors, nred the order after the
+ *                         supports, since that order has no more eigenpairs
  *   ncoor … nnode         model counts
  *   xy, km, eltype, ep    model arrays, read only
  *   support_codes, mk, sc support code per node, nodal masses, springs
- *   lambda                out: neig doubles, the eigenvalues
- *   modes                 out: nnode·ndof·neig doubles, the mode block
+ *   lambda                out: min(neig, nnode·ndof) doubles, the eigenvalues
+ *   modes                 out: nnode·ndof·min(neig, nnode·ndof) doubles, the
+ *                         mode block
  *   options               threads, tolerance, pass limit, normalisation
  *                         (NULL: analysis_defaults)
  *   info                  NULL, or in: where K and M and the residuals go;
@@ -126,14 +129,19 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
         info->keep(info->keep_context, K, M, n, hbw) == 0)
         return fail(info, status_no_memory, K, M);
     int32_t nred = apply_supports(K, M, hbw, support_codes, nnode, ndof);
+    if (interrupt_latched())
+        return fail(info, status_interrupted, K, M);
     report_step(report_solution_begins);
 
     run_stats.phase_start = clock_seconds();
     int32_t iteration = opt.max_passes;
     int32_t nconv = 0;
     solver_outcome why = {solver_done, {-1, 0.0}};
-    if (inverse_iteration(K, M, nred, hbw, hbw, neig, &iteration, opt.tolerance, &nconv, lambda,
-                          modes, opt.threads, &why) != 1) {
+    /* Surplus vectors could never settle and would keep the iteration to its
+     * pass limit; with neig above nred the block holds nred vectors. */
+    const int32_t block = neig < nred ? neig : nred;
+    if (inverse_iteration(K, M, nred, hbw, hbw, block, &iteration, opt.tolerance, &nconv,
+                          lambda, modes, opt.threads, &why) != 1) {
         if (why.cause != solver_interrupted)
             notify(notify_error, error_solver);
         if (info != nullptr && why.cause == solver_refused) {

@@ -4,7 +4,8 @@
  *   nlhs        number of requested outputs (at least 2; a third is created
  *               only when more than 2 are requested, the fourth, info, only
  *               when more than 3 are)
- *   neig        wanted eigenpairs, not negative
+ *   neig        wanted eigenpairs, not negative; lambda and the mode block
+ *               hold min(neig, nnode·ndof) of them
  *   options     settings of the call (NULL: call_defaults)
  *   out         where the outputs are created and the buffers obtained
  *   error       receives the error when the call cannot complete: no memory
@@ -125,15 +126,18 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
     const call_options &opt = options != nullptr ? *options : call_defaults;
     const bool want_info = nlhs > output_info;
     int64_t n = static_cast<int64_t>(model.nnode) * model.ndof;
-    double *lambda = out->alloc_doubles(out->context, neig);
+    /* An order-n problem has at most n eigenpairs: the buffers hold no more,
+     * however large neig is. */
+    int64_t pairs = neig < n ? neig : n;
+    double *lambda = out->alloc_doubles(out->context, pairs);
     double *modes = nullptr;
     double *residual = nullptr;
-    /* n·neig in 64 bits; a product beyond the address space cannot be held. */
+    /* n·pairs in 64 bits; a product beyond the address space cannot be held. */
     if (lambda != nullptr &&
-        (neig == 0 || n <= INT64_MAX / static_cast<int64_t>(sizeof(double)) / neig))
-        modes = out->alloc_doubles(out->context, n * neig);
+        (pairs == 0 || n <= INT64_MAX / static_cast<int64_t>(sizeof(double)) / pairs))
+        modes = out->alloc_doubles(out->context, n * pairs);
     if (modes != nullptr && want_info)
-        residual = out->alloc_doubles(out->context, neig);
+        residual = out->alloc_doubles(out->context, pairs);
     if (lambda == nullptr || modes == nullptr || (want_info && residual == nullptr)) {
         release(out, lambda, modes, residual);
         return call_fail(error, id_no_memory, text_no_memory);

@@ -93,7 +93,12 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
             "verschwunden; die Massenmatrix ist an den freien Freiheitsgraden singulaer oder "
             "nicht positiv definit (Freiheitsgrade ohne Masse, negative Massen?).",
             static_cast<int>(nconv), static_cast<int>(neig));
-    if (neig > info.nred && info.nred > 0)
+    if (neig > info.nred && info.nred == 1)
+        add(warnings, id_fewer_modes,
+            "Das System hat nur einen freien Freiheitsgrad und damit hoechstens ein Eigenpaar "
+            "(neig = %d).",
+            static_cast<int>(neig));
+    else if (neig > info.nred && info.nred > 1)
         add(warnings, id_fewer_modes,
             "Das System hat nur %d freie Freiheitsgrade und damit hoechstens so viele "
             "Eigenpaare (neig = %d).",

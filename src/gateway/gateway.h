@@ -80,6 +80,7 @@ int32_t call_fail(call_error *error, const char *id, const char *text);
  * ep, kr and the optional mk and sc. */
 enum {
     min_outputs = 2,        /* nconv and the frequencies are always produced */
+    max_outputs = 4,        /* nconv, omega, modes, info */
     min_inputs = 5,         /* neig, xy, km, ep, kr */
     counts_form_inputs = 11 /* neig, the six model counts, xy, km, ep, kr */
 };
@@ -147,6 +148,10 @@ constexpr call_options call_defaults = {1, solver_inverse, analysis_defaults};
  * default. */
 int32_t read_options(int32_t count, const option_value *fields, call_options *options,
                      call_error *error);
+
+/* 1 when at most max_outputs outputs are requested, else 0 with the error:
+ * the first check of a call, before the options and the arguments. */
+int32_t check_output_count(int32_t nlhs, call_error *error);
 
 /* Support code of one node: digits of its supported DOFs, ascending. */
 int32_t support_code(const double *kr_values, int64_t stride, int32_t ndof);

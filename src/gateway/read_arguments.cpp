@@ -1,7 +1,7 @@
 /* First half of a call of torvak_s: checks the arguments in a fixed order
  * and fills the model store.
  *
- *   nlhs        number of requested outputs (at least min_outputs)
+ *   nlhs        number of requested outputs (min_outputs … max_outputs)
  *   nrhs        number of inputs, args[0 … nrhs−1] (at least min_inputs)
  *   args        the inputs: neig, then either xy, km, ep, kr [, mk [, sc]]
  *               (matrix form) or the six counts ncoor, ndof, nenode, nepar,
@@ -30,6 +30,7 @@
 namespace {
 
 const char text_outputs[] = "Mindesetens zwei Ausgabewerte werden von torvak_s erzeugt.";
+const char text_many_outputs[] = "Hoechstens vier Ausgabewerte werden von torvak_s erzeugt.";
 const char text_inputs[] = "Mindesetens 5 Eingabewerte werden von torvak_s erwartet.";
 const char text_counts_inputs[] = "Nicht genuegend Eingabewerte fuer torvak_s.";
 const char text_neig[] = "Anzahl der Eigenwerte neig muss eine nichtnegative ganze Zahl sein.";
@@ -206,6 +207,8 @@ int32_t read_supports(const arg_matrix *args, int32_t number, call_error *error)
 int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t *neig,
                     int64_t counts[count_total], int32_t *first, call_error *error)
 {
+    if (!check_output_count(nlhs, error))
+        return 0;
     if (nlhs < min_outputs)
         return call_fail(error, id_nargout, text_outputs);
     if (nrhs < min_inputs)
@@ -272,6 +275,13 @@ int32_t fill_model(int32_t nrhs, const arg_matrix *args, int32_t first, call_err
 }
 
 } // namespace
+
+int32_t check_output_count(int32_t nlhs, call_error *error)
+{
+    if (nlhs > max_outputs)
+        return call_fail(error, id_nargout, text_many_outputs);
+    return 1;
+}
 
 int32_t read_arguments(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t *neig,
                        call_error *error)

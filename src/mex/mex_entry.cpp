@@ -356,6 +356,8 @@ bool is_options(const mxArray *a) { return mxIsStruct(a) && mxGetNumberOfElement
 /* The whole call; 0 with the error set when it must end in an error. */
 int run_call(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
+    if (!check_output_count(nlhs, &error))
+        return 0;
     call_options options = call_defaults;
     if (nrhs > 0 && is_options(prhs[nrhs - 1])) {
         if (read_option_struct(prhs[nrhs - 1], &options) == 0)

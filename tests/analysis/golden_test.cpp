@@ -1,6 +1,6 @@
 /* The results of whole analyses, kept to the bit: one small model per element
- * family, a mechanism whose K the factorisation refuses, and a run stopped by
- * the pass limit. Every value below is exact (hexadecimal floating literals)
+ * family, a mechanism whose K the factorisation refuses, more pairs asked
+ * than there are free DOFs, and a run stopped by the pass limit. Every value below is exact (hexadecimal floating literals)
  * and is compared by its bit pattern, never with a tolerance, so any change in
  * the order of an operation anywhere in the core shows up here. */
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ struct model_counts {
 
 /* One analysis: the model (empty mk or sc stand for zeros), and what
  * eigen_analysis gave for it: nconv, the pass count left in run_stats
- * (passes_untouched when the solver did not finish), all neig values of
+ * (passes_untouched when the solver did not finish), the values of
  * lambda and the n·nconv values of the mode block (stride nconv). */
 struct golden_case {
     const char *name;
@@ -36,6 +36,8 @@ struct golden_case {
     std::vector<double> mk, sc;
     int32_t nconv, passes;
     std::vector<double> lambda, modes;
+    int32_t max_passes = max_iterations;
+    double tolerance = eigen_tolerance;
 };
 
 /* Set into run_stats.iterations before each run; a run that fails before the
@@ -346,24 +348,39 @@ const golden_case golden_cases[] = {
      /* lambda */ {0x0p+0, 0x0p+0},
      /* modes */ {},
     },
-    {"pass limit: more pairs than free DOFs", 4, {2, 2, 2, 1, 3, 3},
+    /* neig 4 on three free DOFs: the block holds the three, and the results
+     * are the bits of the run with neig 3. */
+    {"more pairs than free DOFs", 4, {2, 2, 2, 1, 3, 3},
      /* xy */ {0.0, 0.0, 1.0, 0.0, 0.5, 0.8},
      /* km */ {1, 2, 2, 3, 3, 1},
      /* ep */ {100.0, 90.0, 110.0},
      /* kr codes */ {12, 2, 0},
      /* mk */ {1.0, 1.0, 1.2, 0.9, 0.8, 1.1},
      /* sc */ {},
-     /* nconv, passes */ 3, -10001,
-     /* lambda */ {
-      0x1.8823bb4a35a4ep+5, 0x1.a8f3004537991p+6, 0x1.46e057f6c7334p+7,
-      0x1.ffa67de4ab0edp+57},
+     /* nconv, passes */ 3, 22,
+     /* lambda */ {0x1.8823bb4a35cdfp+5, 0x1.a8f30064c5dbcp+6, 0x1.46e057de812a8p+7},
      /* modes */ {
       0x0p+0, 0x0p+0, 0x0p+0,
       0x0p+0, 0x0p+0, 0x0p+0,
-      0x1.03adac63aa09cp-1, 0x1.0ed93bbc01ed9p-1, 0x1.19ad55ad14203p-1,
+      0x1.03ada7c04cab8p-1, 0x1.0ed3d3c14c2e9p-1, -0x1.19b364fecbe0fp-1,
       0x0p+0, 0x0p+0, 0x0p+0,
-      0x1.9de0a3b225c72p-1, -0x1.72633b06d363dp-1, -0x1.896f6169c07c3p-4,
-      -0x1.320c9d20826e6p-2, -0x1.c64ddca5d3d7p-2, 0x1.a8b7369347c7cp-1},
+      0x1.9de0a7fafca9fp-1, -0x1.72623761ac158p-1, 0x1.89b13aed1022ep-4,
+      -0x1.320c95b13b155p-2, -0x1.c65e0f6322d4dp-2, -0x1.a8b23d918a1bfp-1},
+    },
+    /* The same model stopped by a pass limit of 10 at the tolerance 1e-5:
+     * only the leading settled pair comes back. */
+    {"pass limit", 3, {2, 2, 2, 1, 3, 3},
+     /* xy */ {0.0, 0.0, 1.0, 0.0, 0.5, 0.8},
+     /* km */ {1, 2, 2, 3, 3, 1},
+     /* ep */ {100.0, 90.0, 110.0},
+     /* kr codes */ {12, 2, 0},
+     /* mk */ {1.0, 1.0, 1.2, 0.9, 0.8, 1.1},
+     /* sc */ {},
+     /* nconv, passes */ 1, -11,
+     /* lambda */ {0x1.8823f7797b7f6p+5, 0x1.a8f907c3c2125p+6, 0x1.46db8296cac72p+7},
+     /* modes */ {0x0p+0, 0x0p+0, 0x1.0354aac9bc074p-1, 0x0p+0, 0x1.9e336f2c4c5dbp-1,
+      -0x1.317a5215b559ep-2},
+     /* pass limit, tolerance */ 10, 1e-5,
     },
 };
 
@@ -402,6 +419,8 @@ TEST(EigenAnalysisGolden, EveryModelKeepsItsBits)
             SCOPED_TRACE(std::string(g.name) + ", threads " + std::to_string(threads));
             analysis_options options = analysis_defaults;
             options.threads = threads;
+            options.max_passes = g.max_passes;
+            options.tolerance = g.tolerance;
             const model_counts &c = g.c;
             const int32_t n = c.nnode * c.ndof;
             const std::vector<double> zeros(n, 0.0);

@@ -114,7 +114,9 @@ end
 
 % The chain of three unit masses between four unit springs has order 3:
 % K = [2 -1 0; -1 2 -1; 0 -1 2], M = I, eigenvalues 2 - 2cos(k·pi/4) with
-% modes sin(j·k·pi/4).  Asking for four or five pairs returns those three.
+% modes sin(j·k·pi/4).  Asking for four or five pairs returns those three,
+% found by a block of three vectors as with neig = 3, so to the solver's
+% tolerance (1e-8 on the eigenvalues, about its root on the modes).
 k = 1:3;
 w_chain = sqrt(2 - 2 * cos(k * pi / 4));
 x_chain = zeros(10, 3);
@@ -126,12 +128,12 @@ for want = [4 5]
     error('chain, %d wanted: nconv = %g, omega %s, modes %dx%d', want, r.nconv, ...
           mat2str(r.omega), size(r.modes));
   end
-  if any(abs(r.omega - w_chain) > 1e-10 * w_chain)
+  if any(abs(r.omega - w_chain) > 1e-8 * w_chain)
     error('chain, %d wanted: omega = %s, expected %s', want, mat2str(r.omega, 15), ...
           mat2str(w_chain, 15));
   end
   d = r.modes - x_chain .* sign(sum(r.modes .* x_chain));
-  if max(abs(d(:))) > 1e-8 || any(r.modes([1 2 4 6 8 9 10], :)(:) != 0)
+  if max(abs(d(:))) > 1e-4 || any(r.modes([1 2 4 6 8 9 10], :)(:) != 0)
     error('chain, %d wanted: modes %s, expected %s up to sign', want, ...
           mat2str(r.modes, 6), mat2str(x_chain, 6));
   end

@@ -37,7 +37,7 @@ chain = {[(0:4)', zeros(5, 1)], [1 2; 2 3; 3 4; 4 5], ones(4, 1), ...
 
 cases = {
   'single bar',                    [{1}, bar],                      complete(4, 4, 3)
-  'four eigenpairs of order 3',    [{4}, chain],                    complete(10, 4, -10001)
+  'four eigenpairs of order 3',    [{4}, chain],                    complete(10, 4, 9)
   'mechanism (bar swings freely)', {1, [0 0; 2 0], [1 2], 8, [1 1; 0 0], [0 0; 0.5 0.5]}, ...
                                    steps_to_solution(4, 4)
   'neig = 0',                      [{0}, bar],                      steps_to_solution(4, 4)
