@@ -36,9 +36,10 @@
 %
 %   neig    number of wanted eigenpairs (lowest first), >= 0; a fraction is
 %           truncated, as are the six counts of the counts form.
-%           Ask for no more than the number of free DOFs: at most that
-%           many eigenpairs are returned, and surplus vectors usually never
-%           converge, so the iteration then runs to its pass limit.
+%           At most one eigenpair per free DOF exists: a larger neig is
+%           reduced to the number of free DOFs (with the warning
+%           torvak_s:fewerModes), and the call then returns what a call
+%           with that neig returns.
 %   ncoor   coordinates per node (counts form only)
 %   ndof    DOFs per node, 1 ... 9 (counts form only)
 %   nenode  nodes per element (counts form only)
@@ -148,8 +149,10 @@
 %   Errors stop the call; each carries an identifier for try/catch
 %   (err.identifier). The messages (Octave puts "torvak_s: " in front):
 %
-%   torvak_s:nargout     "Mindesetens zwei Ausgabewerte werden von torvak_s
-%                        erzeugt."  fewer than two outputs requested.
+%   torvak_s:nargout     "Hoechstens vier Ausgabewerte werden von torvak_s
+%                        erzeugt."  more than four outputs requested (this
+%                        is checked first); "Mindesetens zwei Ausgabewerte
+%                        werden von torvak_s erzeugt."  fewer than two.
 %   torvak_s:nargin      "Mindesetens 5 Eingabewerte werden von torvak_s
 %                        erwartet."  fewer than five inputs;
 %                        "Nicht genuegend Eingabewerte fuer torvak_s."
@@ -202,10 +205,11 @@
 %                        limit reached before any pair settled.
 %   torvak_s:passLimit   the pass limit stopped the iteration with some,
 %                        but not all, pairs settled.
-%   torvak_s:fewerModes  neig exceeds the number of free DOFs, so at most
-%                        that many pairs can be returned; or the iteration
-%                        settled with fewer pairs than asked because
-%                        vectors vanished in the M-orthonormalisation (M is
+%   torvak_s:fewerModes  neig exceeds the number of free DOFs: the call
+%                        iterates with one vector per free DOF and returns
+%                        at most that many pairs; or the iteration settled
+%                        with fewer pairs than asked because vectors
+%                        vanished in the M-orthonormalisation (M is
 %                        singular or not positive definite at the free
 %                        DOFs: DOFs without mass, negative masses).
 %
