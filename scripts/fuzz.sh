@@ -49,5 +49,15 @@ report() {
     -rss_limit_mb=2048 -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \
     -artifact_prefix="$findings/" -print_final_stats=1 "$@" "$corpus" >"$dir/fuzz.log" 2>&1 ||
     { tail -60 "$dir/fuzz.log"; report "fuzzing" "$findings"/*; }
-sed -n 's/^\(#[0-9]*: cov: .*exec\/s [0-9]*\).*/\1/p' "$dir/fuzz.log" | tail -1
+# A run that never loaded the seeds (all its jobs then start from nothing)
+# has tested next to nothing.
+stats=$(sed -n 's/^\(#[0-9]*: cov: .*exec\/s [0-9]*\).*/\1/p' "$dir/fuzz.log" | tail -1)
+case "$stats" in
+"" | *" corp: 0 "*)
+    tail -20 "$dir/fuzz.log"
+    echo "core_fuzzer: FAILED (the seeds were not loaded; log: $dir/fuzz.log)"
+    exit 1
+    ;;
+esac
+echo "$stats"
 echo "core_fuzzer: no findings in $minutes minute(s) on $jobs processes (log: $dir/fuzz.log)"
