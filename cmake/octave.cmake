@@ -53,6 +53,13 @@ foreach(t IN LISTS OCTAVE_TESTS)
            COMMAND ${OCTAVE_RUN} --path ${CMAKE_SOURCE_DIR}/tests/octave ${t})
 endforeach()
 
+# Ctrl-C end to end: a driver sends signals to octave-cli during long calls.
+# It kills each Octave run after 60 s, so it ends well within the timeout.
+add_test(NAME octave.interrupt
+         COMMAND sh ${CMAKE_SOURCE_DIR}/tests/octave/interrupt_check.sh
+                 ${CMAKE_SOURCE_DIR}/tests/octave ${OCTAVE_RUN})
+set_tests_properties(octave.interrupt PROPERTIES TIMEOUT 300)
+
 file(GLOB EXAMPLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.m)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/examples)
 foreach(ex IN LISTS EXAMPLES)
