@@ -10,14 +10,23 @@
 enum { max_iterations = 10000 };
 constexpr double eigen_tolerance = 1e-8;
 
+/* The eigen solvers. */
+enum solver_method {
+    method_inverse = 0, /* simultaneous inverse iteration (the default) */
+    method_lanczos = 1  /* shift-invert block Lanczos with a Sturm check */
+};
+
 /* Settings of one analysis; analysis_defaults gives the fixed values. */
 struct analysis_options {
     int32_t threads;        /* threads of the eigen solver, 0: automatic */
-    double tolerance;       /* relative tolerance of the eigenvalues */
-    int32_t max_passes;     /* pass limit of the inverse iteration */
+    double tolerance;       /* inverse: relative change of the eigenvalues;
+                               Lanczos: residual bound relative to 1/λ */
+    int32_t max_passes;     /* pass limit (Lanczos: block steps) */
     int32_t mass_normalise; /* 0: modes of unit length; 1: xᵀ·M·x = 1 */
+    int32_t method;         /* solver_method */
 };
-constexpr analysis_options analysis_defaults = {0, eigen_tolerance, max_iterations, 0};
+constexpr analysis_options analysis_defaults = {0, eigen_tolerance, max_iterations, 0,
+                                                method_inverse};
 
 /* How an analysis ended. */
 enum analysis_status {
@@ -29,7 +38,8 @@ enum analysis_status {
     status_assembly_failed,       /* the element work buffers */
     status_vectors_lost,          /* Gram–Schmidt removed every vector */
     status_no_vectors,            /* neig was 0 */
-    status_interrupted            /* the interrupt poll said stop */
+    status_interrupted,           /* the interrupt poll said stop */
+    status_sturm_mismatch         /* Lanczos: the Sturm count disagrees */
 };
 
 /* Receives K and M as assembled, with nodal masses and springs, before the
@@ -54,6 +64,8 @@ struct analysis_info {
     int32_t refused_row; /* 0-based row of the reduced K that was refused, or −1 */
     int32_t refused_dof; /* its 0-based global DOF, or −1 */
     double pivot;        /* the pivot found in that row */
+    int32_t sturm;       /* Lanczos: eigenvalues below sturm_shift, −1 otherwise */
+    double sturm_shift;  /* Lanczos: the shift of the Sturm count */
 };
 
 /* Runs the whole analysis on the model arrays and returns nconv, the number

@@ -1,5 +1,6 @@
 /* The whole analysis of one model: half bandwidth, K and M in band storage,
- * nodal masses, assembly, springs, supports, inverse iteration and mode
+ * nodal masses, assembly, springs, supports, the eigen solver (inverse
+ * iteration, or block Lanczos when the options ask for it) and mode
  * expansion, timed and reported step by step.
  *
  *   neig                  wanted eigenpairs; the iteration runs with
@@ -11,8 +12,8 @@
  *   lambda                out: min(neig, nnode·ndof) doubles, the eigenvalues
  *   modes                 out: nnode·ndof·min(neig, nnode·ndof) doubles, the
  *                         mode block
- *   options               threads, tolerance, pass limit, normalisation
- *                         (NULL: analysis_defaults)
+ *   options               solver, threads, tolerance, pass limit,
+ *                         normalisation (NULL: analysis_defaults)
  *   info                  NULL, or in: where K and M and the residuals go;
  *                         out: status, sizes, passes, times, refusal
  * Returns nconv, or 0 when a phase failed (K and M are released on every way
@@ -27,6 +28,7 @@
 
 #include "band/band.h"
 #include "eigen/eigen.h"
+#include "lanczos/lanczos.h"
 
 namespace {
 
@@ -86,6 +88,8 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
         info->refused_row = -1;
         info->refused_dof = -1;
         info->pivot = 0.0;
+        info->sturm = -1;
+        info->sturm_shift = 0.0;
     }
 
     int32_t n = 0;
@@ -137,11 +141,21 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
     int32_t iteration = opt.max_passes;
     int32_t nconv = 0;
     solver_outcome why = {solver_done, {-1, 0.0}};
+    lanczos_outcome sturm = {solver_done, {-1, 0.0}, -1, 0, 0.0};
     /* Surplus vectors could never settle and would keep the iteration to its
      * pass limit; with neig above nred the block holds nred vectors. */
     const int32_t block = neig < nred ? neig : nred;
-    if (inverse_iteration(K, M, nred, hbw, hbw, block, &iteration, opt.tolerance, &nconv,
-                          lambda, modes, opt.threads, &why) != 1) {
+    int32_t result = 0;
+    if (opt.method == method_lanczos) {
+        result = block_lanczos(K, M, nred, hbw, block, &iteration, opt.tolerance, opt.threads,
+                               &nconv, lambda, modes, &sturm);
+        why.cause = sturm.cause;
+        why.refusal = sturm.refusal;
+    } else {
+        result = inverse_iteration(K, M, nred, hbw, hbw, block, &iteration, opt.tolerance,
+                                   &nconv, lambda, modes, opt.threads, &why);
+    }
+    if (result != 1) {
         if (why.cause != solver_interrupted)
             notify(notify_error, error_solver);
         if (info != nullptr && why.cause == solver_refused) {
@@ -159,6 +173,10 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
         m_normalise_columns(modes, M, nred, hbw, nconv);
     if (info != nullptr) {
         info->status = iteration < 0 ? status_pass_limit : status_converged;
+        if (opt.method == method_lanczos && nconv > 0 && sturm.sturm_ok == 0)
+            info->status = status_sturm_mismatch;
+        info->sturm = sturm.sturm;
+        info->sturm_shift = sturm.sigma;
         info->passes = iteration;
         info->solve_seconds = run_stats.solve_seconds;
         if (info->residual != nullptr)

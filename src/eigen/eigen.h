@@ -109,6 +109,9 @@ struct solver_outcome {
  * interrupted (then with nconv 0 and iteration unchanged), −1 on memory
  * failure or when every vector was removed. No thread outlives the call. */
 constexpr int64_t serial_work = int64_t(1) << 20;
+/* The team of a solver call for `threads` (see above), or NULL: serial. */
+thread_team *solver_team(int32_t threads, int32_t n, int32_t hbw_k, int32_t hbw_m,
+                         int32_t vectors);
 int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t hbw_k,
                           int32_t hbw_m, int32_t neig, int32_t *iteration, double tolerance,
                           int32_t *nconv, double *lambda, double *modes, int32_t threads = 0,

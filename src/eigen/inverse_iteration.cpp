@@ -34,24 +34,6 @@ static void release(double *copy, double *work, thread_team *team)
     zero_free(copy);
 }
 
-/* The team for a call: none (serial) for one thread or a small problem. */
-static thread_team *start_team(int32_t threads, int32_t n, int32_t hbw_k, int32_t hbw_m,
-                               int32_t neig)
-{
-    if (threads <= 0) {
-        /* One thread per serial_work of n·hbw·neig, at most one per core:
-         * smaller shares cost more in synchronisation than they save. */
-        const int64_t hbw = hbw_k > hbw_m ? hbw_k : hbw_m;
-        const int64_t work = static_cast<int64_t>(n) * hbw * (neig > 1 ? neig : 1);
-        const int64_t shares = work / serial_work;
-        const int32_t cores = usable_cores();
-        threads = shares < cores ? static_cast<int32_t>(shares) : cores;
-        if (threads < 2)
-            return nullptr;
-    }
-    return threads == 1 ? nullptr : thread_team_start(threads);
-}
-
 int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t hbw_k,
                           int32_t hbw_m, int32_t neig, int32_t *iteration, double tolerance,
                           int32_t *nconv, double *lambda, double *modes, int32_t threads,
@@ -78,7 +60,7 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     for (int32_t j = 0; j < neig; j++)
         lambda[j] = 0.0;
 
-    thread_team *team = start_team(threads, n, hbw_k, hbw_m, neig);
+    thread_team *team = solver_team(threads, n, hbw_k, hbw_m, neig);
     band_refusal refusal = {-1, 0.0};
     if (band_cholesky(copy, n, hbw_k, pivot_ratio, team, &refusal) != 1) {
         *nconv = 0;

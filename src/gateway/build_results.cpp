@@ -26,14 +26,14 @@
 const char *const info_field_names[info_field_count] = {
     "status",        "n",        "hbw", "passes", "assembly_seconds",
     "solve_seconds", "residual", "row", "node",   "dof",
-    "pivot",         "K",        "M"};
+    "pivot",         "sturm",    "K",   "M"};
 
 namespace {
 
 const char *const status_names[] = {
-    "converged",  "pass_limit",      "no_free_dof",  "not_positive_definite",
-    "no_memory",  "assembly_failed", "vectors_lost", "no_vectors",
-    "interrupted"};
+    "converged",   "pass_limit",      "no_free_dof",  "not_positive_definite",
+    "no_memory",   "assembly_failed", "vectors_lost", "no_vectors",
+    "interrupted", "sturm_mismatch"};
 
 /* Keeps K and M as the sparse fields of the fourth output. */
 struct keeper {
@@ -103,6 +103,8 @@ int32_t fill_info(const result_output *out, const analysis_info &info, int32_t n
             !set_scalar(out, info_pivot, info.pivot))
             return 0;
     }
+    if (info.sturm >= 0 && !set_scalar(out, info_sturm, info.sturm))
+        return 0;
     return 1;
 }
 

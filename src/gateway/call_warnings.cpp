@@ -12,6 +12,7 @@ namespace {
 const char id_no_modes[] = "torvak_s:noModes";
 const char id_pass_limit[] = "torvak_s:passLimit";
 const char id_fewer_modes[] = "torvak_s:fewerModes";
+const char id_sturm[] = "torvak_s:sturm";
 
 #if defined(__GNUC__)
 __attribute__((format(printf, 3, 4)))
@@ -93,6 +94,15 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
             "verschwunden; die Massenmatrix ist an den freien Freiheitsgraden singulaer oder "
             "nicht positiv definit (Freiheitsgrade ohne Masse, negative Massen?).",
             static_cast<int>(nconv), static_cast<int>(neig));
+    if (info.status == status_sturm_mismatch && info.sturm >= 0)
+        add(warnings, id_sturm,
+            "Die Sturm-Pruefung bei %.9g zaehlt %d Eigenwerte darunter; die gefundenen "
+            "stimmen damit nicht ueberein, ein Eigenpaar kann fehlen.",
+            info.sturm_shift, static_cast<int>(info.sturm));
+    else if (info.status == status_sturm_mismatch)
+        add(warnings, id_sturm,
+            "Die Sturm-Pruefung konnte wegen zu kleiner Pivots nicht ausgefuehrt werden; ob "
+            "ein Eigenpaar fehlt, ist unbekannt.");
     if (neig > info.nred && info.nred == 1)
         add(warnings, id_fewer_modes,
             "Das System hat nur einen freien Freiheitsgrad und damit hoechstens ein Eigenpaar "

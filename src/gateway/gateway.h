@@ -131,16 +131,14 @@ struct option_value {
 };
 
 enum mode_scaling { scale_length = 0, scale_mass = 1 };
-enum solver_choice { solver_inverse = 0 };
 enum { max_threads = 256 }; /* the largest thread count an option may ask */
 
 /* The settings of one call. */
 struct call_options {
     int32_t report;            /* 1: print the report */
-    int32_t solver;            /* solver_choice */
-    analysis_options analysis; /* threads, tolerance, pass limit, scaling */
+    analysis_options analysis; /* solver, threads, tolerance, pass limit, scaling */
 };
-constexpr call_options call_defaults = {1, solver_inverse, analysis_defaults};
+constexpr call_options call_defaults = {1, analysis_defaults};
 
 /* Reads the fields of the options struct over *options (which holds the
  * defaults). Returns 1, or 0 with the error naming the first field whose
@@ -174,6 +172,7 @@ enum info_field {
     info_node,
     info_dof,
     info_pivot,
+    info_sturm,
     info_K,
     info_M,
     info_field_count

@@ -94,9 +94,12 @@ bool read_field(const option_value &f, call_options *o, bool *known)
         else
             return false;
     } else if (std::strcmp(name, "solver") == 0) {
-        if (!text_is(f, "inverse"))
+        if (text_is(f, "inverse"))
+            o->analysis.method = method_inverse;
+        else if (text_is(f, "lanczos"))
+            o->analysis.method = method_lanczos;
+        else
             return false;
-        o->solver = solver_inverse;
     } else {
         *known = false;
         return false;

@@ -1,0 +1,539 @@
+/* Lowest eigenpairs of K·x = λ·M·x by shift-invert block Lanczos with full
+ * M-reorthogonalisation, thick restart and a Sturm sequence check.
+ *   K, M       band matrices of order n, half bandwidth hbw, read only; K is
+ *              factorised once in a private copy
+ *   neig       wanted eigenpairs
+ *   steps      in: step limit; out: block steps, negated at the limit
+ *   tolerance  residual bound of a settled Ritz pair, relative to θ
+ *   threads    threads of the band kernels (0: automatic)
+ *   nconv, lambda, modes   out: the pairs, λ ascending, unit-length modes
+ *                          in a block of stride nconv
+ *   why        out: cause, Sturm count and shift
+ *   settings   block width, basis limit and start block (NULL: defaults)
+ *
+ * The operator is A = K⁻¹·M, self-adjoint in the M-inner product, whose
+ * largest eigenvalues θ = 1/λ belong to the lowest λ. The basis V is kept
+ * M-orthonormal: each step applies A to the newest block, removes the
+ * components along all of V twice (the coefficients are the new columns of
+ * the projected matrix H = Vᵀ·M·A·V), and M-orthonormalises what remains
+ * column by column, which gives the coupling R to the next block. A column
+ * that vanishes there (the Krylov space has run out in its direction) is
+ * dropped. The Ritz pairs of H (LAPACK) settle when ‖R·s‖, s's part in the
+ * newest block, is below tolerance·θ. When V would outgrow its limit, the
+ * wanted Ritz vectors are kept, H becomes their diagonal of θ, and the
+ * newest block continues the basis (thick restart).
+ *
+ * M may be singular: the start block is A applied to fixed pseudo-random
+ * vectors, so the basis lies in A's range and M's null space (λ = ∞, θ = 0)
+ * never yields a pair; θ ≤ 0 is never returned.
+ *
+ * Once one pair more than wanted has settled (or none more exists), σ is
+ * put between the last returned λ and the next one, and the negative pivots
+ * of K − σ·M must equal the number of settled λ below σ. If more are below,
+ * a mode was missed: a fresh start block joins the basis and the iteration
+ * goes on for the missing count, at most sturm_rounds times. A pivot too
+ * small to trust moves σ up a little.
+ *
+ * Every value is computed by the caller's thread in a fixed order, apart
+ * from the band kernels, whose values do not depend on the team: the bits
+ * are the same for every thread count. */
+#include "lanczos.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/base.h"
+
+namespace {
+
+constexpr int32_t sturm_rounds = 4;
+constexpr double dropped_column = 1e-10; /* M-norm left, relative to before */
+
+/* Fixed pseudo-random values in (−1, 1), the same on every platform. */
+double next_random(uint64_t *state)
+{
+    *state = *state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(static_cast<int64_t>(*state >> 11) - (int64_t(1) << 52)) /
+           static_cast<double>(int64_t(1) << 52);
+}
+
+struct lanczos_work {
+    int32_t n, hbw, b, kmax;
+    const double *M;
+    double *U;     /* factor of K */
+    double *V;     /* basis, n rows of stride kmax */
+    double *X;     /* block of the operator: n·b */
+    double *Z;     /* new block: n·b */
+    double *MZ;    /* M·Z: n·b */
+    double *H;     /* projected matrix, kmax × kmax column-major */
+    double *S;     /* its eigenvectors, kmax × kmax */
+    double *theta; /* its eigenvalues, kmax */
+    double *C;     /* coefficients, kmax × b */
+    double *R;     /* coupling to the next block, b × b */
+    thread_team *team;
+    uint64_t seed;
+};
+
+/* Z = A·X for w vectors of X (stride w): X ← M·X, then Z = K⁻¹·X. */
+void apply_operator(lanczos_work &L, int32_t w)
+{
+    band_block_product(L.M, L.X, L.MZ, L.n, L.hbw, w, L.team);
+    band_substitute(L.U, L.MZ, L.Z, L.n, L.hbw, w, L.team);
+}
+
+/* Removes from the w vectors of Z (stride w) their M-components along the
+ * k columns of V, twice; the coefficients are added into column block
+ * H[0:k, col : col + w] when col >= 0. */
+void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col)
+{
+    const int64_t n = L.n, kmax = L.kmax;
+    for (int pass = 0; pass < 2; pass++) {
+        band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team);
+        for (int64_t p = 0; p < static_cast<int64_t>(k) * w; p++)
+            L.C[p] = 0.0;
+        for (int64_t r = 0; r < n; r++)
+            for (int32_t i = 0; i < k; i++) {
+                const double v = L.V[r * kmax + i];
+                for (int32_t j = 0; j < w; j++)
+                    L.C[i * w + j] = L.C[i * w + j] + v * L.MZ[r * w + j];
+            }
+        for (int64_t r = 0; r < n; r++)
+            for (int32_t j = 0; j < w; j++) {
+                double t = L.Z[r * w + j];
+                for (int32_t i = 0; i < k; i++)
+                    t = t - L.V[r * kmax + i] * L.C[i * w + j];
+                L.Z[r * w + j] = t;
+            }
+        if (col >= 0)
+            for (int32_t i = 0; i < k; i++)
+                for (int32_t j = 0; j < w; j++)
+                    L.H[static_cast<int64_t>(col + j) * kmax + i] += L.C[i * w + j];
+    }
+}
+
+/* M-orthonormalises the w vectors of Z (stride w) one after the other,
+ * dropping those whose M-norm falls below dropped_column of what it was;
+ * R (w × w, row j for kept vector j) receives the coefficients so that
+ * Z_before = Z_after·R over the kept vectors. Returns the kept count; the
+ * kept vectors are packed to stride w_kept in Z. */
+int32_t orthonormalise_block(lanczos_work &L, int32_t w)
+{
+    const int64_t n = L.n;
+    band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team);
+    for (int32_t p = 0; p < w * w; p++)
+        L.R[p] = 0.0;
+    int32_t kept = 0;
+    int32_t index[64];
+    for (int32_t j = 0; j < w; j++) {
+        double before = 0.0;
+        for (int64_t r = 0; r < n; r++)
+            before = before + L.Z[r * w + j] * L.MZ[r * w + j];
+        for (int32_t q = 0; q < kept; q++) {
+            const int32_t i = index[q];
+            double c = 0.0;
+            for (int64_t r = 0; r < n; r++)
+                c = c + L.Z[r * w + i] * L.MZ[r * w + j];
+            L.R[q * w + j] = c;
+            for (int64_t r = 0; r < n; r++) {
+                L.Z[r * w + j] = L.Z[r * w + j] - c * L.Z[r * w + i];
+                L.MZ[r * w + j] = L.MZ[r * w + j] - c * L.MZ[r * w + i];
+            }
+        }
+        double after = 0.0;
+        for (int64_t r = 0; r < n; r++)
+            after = after + L.Z[r * w + j] * L.MZ[r * w + j];
+        if (!(after > dropped_column * dropped_column * before) || !(after > 0.0))
+            continue;
+        const double norm = std::sqrt(after);
+        const double scale = 1.0 / norm;
+        for (int64_t r = 0; r < n; r++) {
+            L.Z[r * w + j] = L.Z[r * w + j] * scale;
+            L.MZ[r * w + j] = L.MZ[r * w + j] * scale;
+        }
+        L.R[kept * w + j] = norm;
+        index[kept] = j;
+        kept = kept + 1;
+    }
+    /* Pack the kept vectors (R's rows follow the kept order already). */
+    for (int64_t r = 0; r < n; r++)
+        for (int32_t q = 0; q < kept; q++)
+            L.Z[r * kept + q] = L.Z[r * w + index[q]];
+    return kept;
+}
+
+/* A fresh block of w vectors: A applied to pseudo-random vectors (or to
+ * the caller's start block). */
+void fresh_block(lanczos_work &L, int32_t w, const double *start)
+{
+    const int64_t count = static_cast<int64_t>(L.n) * w;
+    for (int64_t p = 0; p < count; p++)
+        L.X[p] = start != nullptr ? start[p] : next_random(&L.seed);
+    apply_operator(L, w);
+}
+
+/* Appends the kept vectors of Z (stride w) as columns k … k + w − 1 of V. */
+void append(lanczos_work &L, int32_t k, int32_t w)
+{
+    for (int64_t r = 0; r < L.n; r++)
+        for (int32_t j = 0; j < w; j++)
+            L.V[r * L.kmax + k + j] = L.Z[r * w + j];
+}
+
+/* Rayleigh–Ritz on H[0:k, 0:k]: θ descending into theta, their vectors as
+ * the columns of S (leading dimension kmax). */
+bool ritz(lanczos_work &L, int32_t k)
+{
+    const int64_t kmax = L.kmax;
+    for (int32_t j = 0; j < k; j++)
+        for (int32_t i = 0; i < k; i++)
+            L.S[j * kmax + i] = L.H[j * kmax + i];
+    if (!symmetric_eigen(k, L.S, L.kmax, L.theta))
+        return false;
+    /* Reverse to descending order. */
+    for (int32_t a = 0, z = k - 1; a < z; a++, z--) {
+        double t = L.theta[a];
+        L.theta[a] = L.theta[z];
+        L.theta[z] = t;
+        for (int32_t i = 0; i < k; i++) {
+            t = L.S[a * kmax + i];
+            L.S[a * kmax + i] = L.S[z * kmax + i];
+            L.S[z * kmax + i] = t;
+        }
+    }
+    return true;
+}
+
+/* Leading run of settled Ritz pairs: ‖R·s_last‖ ≤ tolerance·θ, where s_last
+ * is the part of the pair's vector in the newest block (columns
+ * last … last + w − 1) and R (wn × w) its coupling to the next block. */
+int32_t settled_run(const lanczos_work &L, int32_t k, int32_t last, int32_t w, int32_t wn,
+                    double tolerance)
+{
+    int32_t run = 0;
+    for (int32_t i = 0; i < k; i++) {
+        if (!(L.theta[i] > 0.0))
+            break;
+        double bound = 0.0;
+        for (int32_t q = 0; q < wn; q++) {
+            double t = 0.0;
+            for (int32_t j = 0; j < w; j++)
+                t = t + L.R[q * w + j] * L.S[static_cast<int64_t>(i) * L.kmax + last + j];
+            bound = bound + t * t;
+        }
+        if (!(std::sqrt(bound) <= tolerance * L.theta[i]))
+            break;
+        run = run + 1;
+    }
+    return run;
+}
+
+/* The first q Ritz vectors, V·S[:, 0:q], into V's first q columns. */
+void keep_ritz_vectors(lanczos_work &L, int32_t k, int32_t q, double *row)
+{
+    const int64_t kmax = L.kmax;
+    for (int64_t r = 0; r < L.n; r++) {
+        for (int32_t j = 0; j < q; j++) {
+            double t = 0.0;
+            for (int32_t i = 0; i < k; i++)
+                t = t + L.V[r * kmax + i] * L.S[j * kmax + i];
+            row[j] = t;
+        }
+        for (int32_t j = 0; j < q; j++)
+            L.V[r * kmax + j] = row[j];
+    }
+}
+
+/* Mirrors the column block H[0:k, col : col + w] into its rows and makes
+ * its diagonal block exactly symmetric. */
+void mirror(lanczos_work &L, int32_t k, int32_t col, int32_t w)
+{
+    const int64_t kmax = L.kmax;
+    for (int32_t j = col; j < col + w; j++)
+        for (int32_t i = 0; i < k; i++) {
+            if (i >= col && i < col + w) {
+                if (i < j) {
+                    const double a = 0.5 * (L.H[j * kmax + i] + L.H[i * kmax + j]);
+                    L.H[j * kmax + i] = a;
+                    L.H[i * kmax + j] = a;
+                }
+            } else {
+                L.H[i * kmax + j] = L.H[j * kmax + i];
+            }
+        }
+}
+
+/* Thick restart: the first q Ritz vectors become V's first q columns and H
+ * their diagonal of θ; the caller appends the block that goes on. */
+void restart(lanczos_work &L, int32_t k, int32_t q, double *row)
+{
+    keep_ritz_vectors(L, k, q, row);
+    const int64_t kmax = L.kmax;
+    for (int64_t e = 0; e < kmax * kmax; e++)
+        L.H[e] = 0.0;
+    for (int32_t i = 0; i < q; i++)
+        L.H[i * kmax + i] = L.theta[i];
+}
+
+/* The Sturm check of the run settled pairs, found of them wanted: σ just
+ * above λ_found (halfway to the next settled λ where that is closer), the
+ * negative pivots of K − σ·M counted in the factor's place (a pivot too
+ * small to trust moves σ up a little). Returns 1 when the count equals the
+ * settled λ below σ, 0 when it is larger or cannot be had (a mode was
+ * missed, or the count failed), −1 when interrupted. */
+int32_t sturm_check(lanczos_work &L, const double *K, const double *M, int32_t run,
+                    int32_t found, lanczos_outcome *why)
+{
+    const double lp = 1.0 / L.theta[found - 1];
+    double sigma = lp * (1.0 + 1e-6);
+    if (run > found) {
+        const double half = lp + 0.5 * (1.0 / L.theta[found] - lp);
+        if (half > lp * (1.0 + 1e-10) && half < sigma)
+            sigma = half;
+        else if (half >= sigma)
+            sigma = half < lp * (1.0 + 1e-3) ? half : lp * (1.0 + 1e-3);
+    }
+    int32_t count = -1;
+    for (int attempt = 0; attempt < 6 && count < 0; attempt++) {
+        if (!band_inertia(K, M, L.n, L.hbw, sigma, L.U, &count)) {
+            if (interrupt_latched()) {
+                why->cause = solver_interrupted;
+                return -1;
+            }
+            count = -1;
+            sigma = sigma * (1.0 + 1e-7);
+        }
+    }
+    int32_t below = 0;
+    for (int32_t i = 0; i < run; i++)
+        if (1.0 / L.theta[i] < sigma)
+            below = below + 1;
+    why->sturm = count;
+    why->sigma = sigma;
+    why->sturm_ok = count >= 0 && count == below ? 1 : 0;
+    return why->sturm_ok;
+}
+
+void release(lanczos_work &L, double *block)
+{
+    thread_team_stop(L.team);
+    zero_free(block);
+}
+
+} // namespace
+
+int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, int32_t neig,
+                      int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
+                      double *lambda, double *modes, lanczos_outcome *why,
+                      const lanczos_settings *settings)
+{
+    const lanczos_settings &set = settings != nullptr ? *settings : lanczos_defaults;
+    why->cause = solver_done;
+    why->refusal = {-1, 0.0};
+    why->sturm = -1;
+    why->sturm_ok = 0;
+    why->sigma = 0.0;
+    *nconv = 0;
+    if (n < 1) {
+        why->cause = solver_no_rows;
+        return 0;
+    }
+    const int32_t want = neig < n ? neig : n;
+    if (want < 1) {
+        why->cause = solver_vectors_lost;
+        return -1;
+    }
+
+    lanczos_work L = {};
+    L.n = n;
+    L.hbw = hbw;
+    L.M = M;
+    L.seed = 0x9E3779B97F4A7C15ULL;
+    int32_t b = set.block > 0 ? set.block : (want < 2 ? 2 : (want > 6 ? 6 : want));
+    if (b > n)
+        b = n;
+    if (b > 64)
+        b = 64;
+    L.b = b;
+    int32_t kmax = set.basis > 0 ? set.basis : 2 * (want + 1) + 4 * b;
+    if (kmax < 20)
+        kmax = 20;
+    if (kmax < want + 1 + 2 * b)
+        kmax = want + 1 + 2 * b;
+    if (kmax > n)
+        kmax = n;
+    L.kmax = kmax;
+
+    /* One block holds everything: the factor, the basis, the work blocks,
+     * the projected problem, and a row of kmax for the restart. */
+    const int64_t usize = static_cast<int64_t>(n) * hbw;
+    const int64_t vsize = static_cast<int64_t>(n) * kmax;
+    const int64_t bsize = static_cast<int64_t>(n) * b;
+    const int64_t hsize = static_cast<int64_t>(kmax) * kmax;
+    const int64_t total = usize + vsize + 3 * bsize + 2 * hsize + kmax +
+                          static_cast<int64_t>(kmax) * b + static_cast<int64_t>(b) * b + kmax;
+    double *block = static_cast<double *>(zero_alloc(total, sizeof(double)));
+    if (block == nullptr) {
+        why->cause = solver_no_memory;
+        return -1;
+    }
+    double *p = block;
+    L.U = p;
+    p += usize;
+    L.V = p;
+    p += vsize;
+    L.X = p;
+    p += bsize;
+    L.Z = p;
+    p += bsize;
+    L.MZ = p;
+    p += bsize;
+    L.H = p;
+    p += hsize;
+    L.S = p;
+    p += hsize;
+    L.theta = p;
+    p += kmax;
+    L.C = p;
+    p += static_cast<int64_t>(kmax) * b;
+    L.R = p;
+    p += static_cast<int64_t>(b) * b;
+    double *row = p;
+
+    std::memcpy(L.U, K, static_cast<size_t>(usize) * sizeof(double));
+    L.team = solver_team(threads, n, hbw, hbw, b);
+    if (band_cholesky(L.U, n, hbw, pivot_ratio, L.team, &why->refusal) != 1) {
+        why->cause = why->refusal.row < 0 ? solver_interrupted : solver_refused;
+        release(L, block);
+        return 0;
+    }
+    /* The inertia count works on a copy of K − σ·M in the factor's place
+     * once the basis is final; K itself stays untouched. */
+
+    const int32_t limit = *steps;
+    int32_t taken = 0;
+    int32_t target = want < n ? want + 1 : want; /* one beyond, for σ */
+    int32_t k = 0;                               /* basis size */
+    int32_t last = 0, w = 0;                     /* the newest block of V */
+    int32_t run = 0;
+    int32_t rounds = 0;
+    bool stopped = false;
+
+    fresh_block(L, b, set.start);
+    w = orthonormalise_block(L, b);
+    if (w == 0) {
+        /* A·x vanished for every start vector: M is zero. */
+        why->cause = solver_vectors_lost;
+        release(L, block);
+        return -1;
+    }
+    append(L, 0, w);
+    k = w;
+    for (;;) {
+        /* Z = A·V_last, orthogonalised: the new columns of H and R. */
+        for (int64_t r = 0; r < n; r++)
+            for (int32_t j = 0; j < w; j++)
+                L.X[r * w + j] = L.V[r * kmax + last + j];
+        apply_operator(L, w);
+        orthogonalise(L, k, w, last);
+        mirror(L, k, last, w);
+        int32_t wn = orthonormalise_block(L, w);
+        taken = taken + 1;
+        if (interrupt_requested()) {
+            why->cause = solver_interrupted;
+            release(L, block);
+            return 0;
+        }
+        if (!ritz(L, k)) {
+            why->cause = solver_no_memory;
+            release(L, block);
+            return -1;
+        }
+        /* With nothing left of Z the basis is invariant: its pairs are exact. */
+        run = wn == 0 ? k : settled_run(L, k, last, w, wn, tolerance);
+        while (run > 0 && !(L.theta[run - 1] > 0.0))
+            run = run - 1;
+
+        bool check = run >= target;
+        if (!check && wn == 0) {
+            /* Invariant below the target: go on from a fresh direction, if
+             * A's range has one left. */
+            fresh_block(L, b, nullptr);
+            orthogonalise(L, k, b, -1);
+            wn = orthonormalise_block(L, b);
+            check = wn == 0 || k + wn > kmax;
+        }
+        if (check) {
+            const int32_t found = run < want ? run : want;
+            if (found < 1)
+                break;
+            const int32_t verdict = sturm_check(L, K, M, run, found, why);
+            if (verdict < 0) {
+                release(L, block);
+                return 0;
+            }
+            if (verdict > 0 || rounds >= sturm_rounds) {
+                run = found;
+                break;
+            }
+            /* A mode was missed. Keep the settled Ritz vectors (their
+             * residuals are below the tolerance), refactorise K, whose
+             * factor held the count, and go on from a fresh block until the
+             * count below σ is reached. */
+            rounds = rounds + 1;
+            std::memcpy(L.U, K, static_cast<size_t>(usize) * sizeof(double));
+            if (band_cholesky(L.U, n, hbw, pivot_ratio, L.team, &why->refusal) != 1) {
+                why->cause = why->refusal.row < 0 ? solver_interrupted : solver_refused;
+                release(L, block);
+                return 0;
+            }
+            target = why->sturm + 1 < n ? why->sturm + 1 : n;
+            if (target > kmax - 2 * b)
+                target = kmax - 2 * b > want ? kmax - 2 * b : want;
+            int32_t q = run < kmax - b ? run : kmax - b;
+            restart(L, k, q, row);
+            k = q;
+            fresh_block(L, b, nullptr);
+            orthogonalise(L, k, b, -1);
+            wn = orthonormalise_block(L, b);
+            if (wn == 0) {
+                run = found;
+                break;
+            }
+        } else if (limit > 0 && taken > limit) {
+            stopped = true;
+            run = run < want ? run : want;
+            break;
+        } else if (k + wn > kmax) {
+            /* Thick restart: the leading Ritz vectors, then Z goes on. */
+            int32_t q = kmax - 2 * b;
+            if (q > k)
+                q = k;
+            if (q < 1)
+                q = 1;
+            restart(L, k, q, row);
+            k = q;
+        }
+        append(L, k, wn);
+        last = k;
+        w = wn;
+        k = k + wn;
+    }
+
+    /* The pairs: λ = 1/θ ascending (θ descending), y = V·s of unit length. */
+    if (run > want)
+        run = want;
+    for (int32_t j = 0; j < run; j++)
+        lambda[j] = 1.0 / L.theta[j];
+    for (int64_t r = 0; r < n; r++)
+        for (int32_t j = 0; j < run; j++) {
+            double t = 0.0;
+            for (int32_t i = 0; i < k; i++)
+                t = t + L.V[r * kmax + i] * L.S[static_cast<int64_t>(j) * kmax + i];
+            modes[r * run + j] = t;
+        }
+    normalise_columns(modes, n, run);
+    *nconv = run;
+    *steps = stopped ? -taken : taken;
+    release(L, block);
+    return 1;
+}

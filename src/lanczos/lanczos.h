@@ -1,0 +1,76 @@
+/* Shift-invert block Lanczos for K x = λ M x with a Sturm sequence check:
+ * the opt-in second solver. It factorises K once with the band kernels of
+ * the eigen layer, keeps an M-orthonormal basis of the Krylov space of
+ * K⁻¹·M, solves the projected problem with LAPACK and confirms the count of
+ * the eigenvalues found with an LDLᵀ factorisation of K − σ·M. This layer is
+ * the only user of LAPACK. */
+#ifndef TORVAK_LANCZOS_H
+#define TORVAK_LANCZOS_H
+
+#include <cstdint>
+
+#include "eigen/eigen.h"
+
+/* ---- LAPACK (symmetric_eigen.cpp) -------------------------------------- */
+
+/* All eigenvalues, ascending, and orthonormal eigenvectors of the symmetric
+ * k × k matrix a (column-major, leading dimension lda; overwritten by the
+ * eigenvectors) into w. Returns 1, or 0 when LAPACK fails or its work space
+ * cannot be obtained. */
+int32_t symmetric_eigen(int32_t k, double *a, int32_t lda, double *w);
+
+/* ---- Sturm count (band_inertia.cpp) ------------------------------------ */
+
+/* Number of negative pivots of the LDLᵀ factorisation of K − σ·M, which is
+ * the number of eigenvalues of K x = λ M x below σ.
+ *   K, M      band matrices of order n, half bandwidth hbw (both), read only
+ *   sigma     the shift
+ *   work      n·hbw doubles
+ *   negatives out: the count
+ * Returns 1, or 0 when a pivot is so small against its row that the count
+ * cannot be trusted (the caller then moves σ). */
+int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, double sigma,
+                     double *work, int32_t *negatives);
+
+/* ---- the solver (block_lanczos.cpp) ------------------------------------ */
+
+/* How block_lanczos ended, beyond its result. */
+struct lanczos_outcome {
+    int32_t cause;        /* solver_cause of eigen.h */
+    band_refusal refusal; /* where K was refused, for solver_refused */
+    int32_t sturm;        /* negative pivots at sigma; −1 when not counted */
+    int32_t sturm_ok;     /* 1 when the count equals the eigenvalues found below sigma */
+    double sigma;         /* the shift of the count */
+};
+
+/* Settings a caller may change; lanczos_defaults for the module. */
+struct lanczos_settings {
+    int32_t block;       /* vectors per block, 0: chosen from neig */
+    int32_t basis;       /* largest basis before a thick restart, 0: chosen */
+    const double *start; /* NULL, or n rows × block start vectors (tests) */
+};
+constexpr lanczos_settings lanczos_defaults = {0, 0, nullptr};
+
+/* Lowest eigenpairs of K x = λ M x by shift-invert block Lanczos.
+ *   K, M       band matrices of order n, half bandwidth hbw, read only
+ *   neig       wanted eigenpairs
+ *   steps      in: limit of block steps; out: steps taken, negated when the
+ *              limit stopped the iteration
+ *   tolerance  a Ritz pair is settled when its residual bound, from the
+ *              coupling to the next block, is below tolerance·θ
+ *   threads    threads for the kernels (as inverse_iteration)
+ *   nconv      out: eigenpairs returned
+ *   lambda     out: nconv eigenvalues, ascending (room for neig)
+ *   modes      out: nconv vectors of unit length, stride nconv (room n·neig)
+ *   why        out: cause and Sturm count
+ *   settings   NULL: lanczos_defaults
+ * Returns 1 when finished (settled, or stopped by the step limit: then the
+ * settled leading pairs), 0 when K is refused, n < 1 or the call is
+ * interrupted, −1 when memory fails. The results are the same bits for
+ * every thread count. */
+int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, int32_t neig,
+                      int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
+                      double *lambda, double *modes, lanczos_outcome *why,
+                      const lanczos_settings *settings = nullptr);
+
+#endif
