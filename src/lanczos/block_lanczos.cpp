@@ -69,6 +69,8 @@ struct lanczos_work {
     double *S;     /* its eigenvectors, kmax × kmax */
     double *theta; /* its eigenvalues, kmax */
     double *C;     /* coefficients, kmax × b */
+    double *CT;    /* C transposed */
+    double *ST;    /* S transposed, for the Ritz vectors */
     double *R;     /* coupling to the next block, b × b */
     thread_team *team;
     uint64_t seed;
@@ -82,32 +84,44 @@ void apply_operator(lanczos_work &L, int32_t w)
 }
 
 /* Removes from the w vectors of Z (stride w) their M-components along the
- * k columns of V, twice; the coefficients are added into column block
- * H[0:k, col : col + w] when col >= 0. */
+ * k columns of V; the coefficients are added into column block
+ * H[0:k, col : col + w] when col >= 0. A second pass runs when some vector
+ * lost more than half its squared M-norm in the first, where rounding can
+ * have left components along V (twice is enough). */
 void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col)
 {
     const int64_t n = L.n, kmax = L.kmax;
+    double before[64], after[64];
     for (int pass = 0; pass < 2; pass++) {
         band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team);
-        for (int64_t p = 0; p < static_cast<int64_t>(k) * w; p++)
-            L.C[p] = 0.0;
+        /* C (w rows of k) = Zᵀ·M·V; Z = Z − V·C; the squared M-norms before
+         * and (from the M·Z before it) after. */
+        for (int32_t j = 0; j < w; j++) {
+            before[j] = 0.0;
+            after[j] = 0.0;
+        }
         for (int64_t r = 0; r < n; r++)
-            for (int32_t i = 0; i < k; i++) {
-                const double v = L.V[r * kmax + i];
-                for (int32_t j = 0; j < w; j++)
-                    L.C[i * w + j] = L.C[i * w + j] + v * L.MZ[r * w + j];
-            }
-        for (int64_t r = 0; r < n; r++)
-            for (int32_t j = 0; j < w; j++) {
-                double t = L.Z[r * w + j];
-                for (int32_t i = 0; i < k; i++)
-                    t = t - L.V[r * kmax + i] * L.C[i * w + j];
-                L.Z[r * w + j] = t;
-            }
-        if (col >= 0)
+            for (int32_t j = 0; j < w; j++)
+                before[j] = before[j] + L.MZ[r * w + j] * L.Z[r * w + j];
+        basis_coefficients(L.V, kmax, k, L.MZ, w, n, L.C);
+        for (int32_t j = 0; j < w; j++)
             for (int32_t i = 0; i < k; i++)
-                for (int32_t j = 0; j < w; j++)
-                    L.H[static_cast<int64_t>(col + j) * kmax + i] += L.C[i * w + j];
+                L.CT[static_cast<int64_t>(i) * w + j] = L.C[static_cast<int64_t>(j) * k + i];
+        basis_subtract(L.V, kmax, k, L.CT, w, n, L.Z);
+        for (int64_t r = 0; r < n; r++)
+            for (int32_t j = 0; j < w; j++)
+                after[j] = after[j] + L.Z[r * w + j] * L.MZ[r * w + j];
+        if (col >= 0)
+            for (int32_t j = 0; j < w; j++)
+                for (int32_t i = 0; i < k; i++)
+                    L.H[static_cast<int64_t>(col + j) * kmax + i] +=
+                        L.C[static_cast<int64_t>(j) * k + i];
+        bool again = false;
+        for (int32_t j = 0; j < w; j++)
+            if (!(after[j] > 0.5 * before[j]))
+                again = true;
+        if (!again)
+            break;
     }
 }
 
@@ -115,7 +129,8 @@ void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col)
  * dropping those whose M-norm falls below dropped_column of what it was;
  * R (w × w, row j for kept vector j) receives the coefficients so that
  * Z_before = Z_after·R over the kept vectors. Returns the kept count; the
- * kept vectors are packed to stride w_kept in Z. */
+ * kept vectors are packed to stride w_kept in Z, and M times them (carried
+ * along through the same operations) into X. */
 int32_t orthonormalise_block(lanczos_work &L, int32_t w)
 {
     const int64_t n = L.n;
@@ -154,10 +169,13 @@ int32_t orthonormalise_block(lanczos_work &L, int32_t w)
         index[kept] = j;
         kept = kept + 1;
     }
-    /* Pack the kept vectors (R's rows follow the kept order already). */
+    /* Pack the kept vectors (R's rows follow the kept order already), and
+     * M times them into X, where the next step's operator starts. */
     for (int64_t r = 0; r < n; r++)
-        for (int32_t q = 0; q < kept; q++)
+        for (int32_t q = 0; q < kept; q++) {
+            L.X[r * kept + q] = L.MZ[r * w + index[q]];
             L.Z[r * kept + q] = L.Z[r * w + index[q]];
+        }
     return kept;
 }
 
@@ -227,20 +245,23 @@ int32_t settled_run(const lanczos_work &L, int32_t k, int32_t last, int32_t w, i
     return run;
 }
 
+/* The first q Ritz vectors V·S[:, 0:q] into out (n rows of stride ldo,
+ * which may be V itself): each entry summed over i ascending, the q entries
+ * of a row side by side (S transposed into ST, k rows of q). row: 4·q doubles. */
+void ritz_rows(lanczos_work &L, int32_t k, int32_t q, double *out, int64_t ldo, double *row)
+{
+    const int64_t kmax = L.kmax;
+    for (int32_t j = 0; j < q; j++)
+        for (int32_t i = 0; i < k; i++)
+            L.ST[static_cast<int64_t>(i) * q + j] = L.S[j * kmax + i];
+    basis_combine(L.V, kmax, k, L.ST, q, L.n, out, ldo, row);
+}
+
 /* The first q Ritz vectors, V·S[:, 0:q], into V's first q columns. */
 void keep_ritz_vectors(lanczos_work &L, int32_t k, int32_t q, double *row)
 {
     const int64_t kmax = L.kmax;
-    for (int64_t r = 0; r < L.n; r++) {
-        for (int32_t j = 0; j < q; j++) {
-            double t = 0.0;
-            for (int32_t i = 0; i < k; i++)
-                t = t + L.V[r * kmax + i] * L.S[j * kmax + i];
-            row[j] = t;
-        }
-        for (int32_t j = 0; j < q; j++)
-            L.V[r * kmax + j] = row[j];
-    }
+    ritz_rows(L, k, q, L.V, kmax, row);
 }
 
 /* Mirrors the column block H[0:k, col : col + w] into its rows and makes
@@ -348,13 +369,13 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     L.hbw = hbw;
     L.M = M;
     L.seed = 0x9E3779B97F4A7C15ULL;
-    int32_t b = set.block > 0 ? set.block : (want < 2 ? 2 : (want > 6 ? 6 : want));
+    int32_t b = set.block > 0 ? set.block : (want < 2 ? 2 : (want > 8 ? 8 : want));
     if (b > n)
         b = n;
     if (b > 64)
         b = 64;
     L.b = b;
-    int32_t kmax = set.basis > 0 ? set.basis : 2 * (want + 1) + 4 * b;
+    int32_t kmax = set.basis > 0 ? set.basis : (3 * (want + 1)) / 2 + 3 * b;
     if (kmax < 20)
         kmax = 20;
     if (kmax < want + 1 + 2 * b)
@@ -364,13 +385,14 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     L.kmax = kmax;
 
     /* One block holds everything: the factor, the basis, the work blocks,
-     * the projected problem, and a row of kmax for the restart. */
+     * the projected problem, and four rows of kmax for the Ritz vectors. */
     const int64_t usize = static_cast<int64_t>(n) * hbw;
     const int64_t vsize = static_cast<int64_t>(n) * kmax;
     const int64_t bsize = static_cast<int64_t>(n) * b;
     const int64_t hsize = static_cast<int64_t>(kmax) * kmax;
-    const int64_t total = usize + vsize + 3 * bsize + 2 * hsize + kmax +
-                          static_cast<int64_t>(kmax) * b + static_cast<int64_t>(b) * b + kmax;
+    const int64_t total = usize + vsize + 3 * bsize + 3 * hsize + kmax +
+                          2 * static_cast<int64_t>(kmax) * b + static_cast<int64_t>(b) * b +
+                          4 * static_cast<int64_t>(kmax);
     double *block = static_cast<double *>(zero_alloc(total, sizeof(double)));
     if (block == nullptr) {
         why->cause = solver_no_memory;
@@ -395,6 +417,10 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     p += kmax;
     L.C = p;
     p += static_cast<int64_t>(kmax) * b;
+    L.CT = p;
+    p += static_cast<int64_t>(kmax) * b;
+    L.ST = p;
+    p += hsize;
     L.R = p;
     p += static_cast<int64_t>(b) * b;
     double *row = p;
@@ -429,11 +455,10 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     append(L, 0, w);
     k = w;
     for (;;) {
-        /* Z = A·V_last, orthogonalised: the new columns of H and R. */
-        for (int64_t r = 0; r < n; r++)
-            for (int32_t j = 0; j < w; j++)
-                L.X[r * w + j] = L.V[r * kmax + last + j];
-        apply_operator(L, w);
+        /* Z = A·V_last = K⁻¹·(M·V_last), M·V_last being in X since the
+         * block was M-orthonormalised; orthogonalised, Z gives the new
+         * columns of H and the coupling R. */
+        band_substitute(L.U, L.X, L.Z, L.n, L.hbw, w, L.team);
         orthogonalise(L, k, w, last);
         mirror(L, k, last, w);
         int32_t wn = orthonormalise_block(L, w);
@@ -524,13 +549,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
         run = want;
     for (int32_t j = 0; j < run; j++)
         lambda[j] = 1.0 / L.theta[j];
-    for (int64_t r = 0; r < n; r++)
-        for (int32_t j = 0; j < run; j++) {
-            double t = 0.0;
-            for (int32_t i = 0; i < k; i++)
-                t = t + L.V[r * kmax + i] * L.S[static_cast<int64_t>(j) * kmax + i];
-            modes[r * run + j] = t;
-        }
+    ritz_rows(L, k, run, modes, run, row);
     normalise_columns(modes, n, run);
     *nconv = run;
     *steps = stopped ? -taken : taken;

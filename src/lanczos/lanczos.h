@@ -32,6 +32,19 @@ int32_t symmetric_eigen(int32_t k, double *a, int32_t lda, double *w);
 int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, double sigma,
                      double *work, int32_t *negatives);
 
+/* ---- basis products (basis_kernels.cpp) --------------------------------- */
+
+/* C (w rows of k) = MZᵀ·V over the n rows; V has stride ldv, MZ stride w. */
+void basis_coefficients(const double *V, int64_t ldv, int32_t k, const double *MZ, int32_t w,
+                        int64_t n, double *C);
+/* Z = Z − V·C, CT being C transposed (k rows of w); Z has stride w. */
+void basis_subtract(const double *V, int64_t ldv, int32_t k, const double *CT, int32_t w,
+                    int64_t n, double *Z);
+/* Y = V·S, ST being S transposed (k rows of q); Y has stride ldy and may be
+ * V; work holds 4·q doubles. */
+void basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST, int32_t q,
+                   int64_t n, double *Y, int64_t ldy, double *work);
+
 /* ---- the solver (block_lanczos.cpp) ------------------------------------ */
 
 /* How block_lanczos ended, beyond its result. */

@@ -131,9 +131,30 @@ TEST(BlockLanczos, SingularMassGivesOnlyFiniteEigenvalues)
     EXPECT_LE(r.why.sturm, massive);
 }
 
+/* The five-point Laplacian of an nx × ny grid numbered across (half
+ * bandwidth nx + 1), with unit masses: well separated eigenvalues, as a
+ * structure has, with multiplicities where nx = ny. */
+pencil grid_pencil(int32_t nx, int32_t ny)
+{
+    const int32_t n = nx * ny, hbw = nx + 1;
+    pencil p{n, hbw, std::vector<double>(static_cast<size_t>(n) * hbw, 0.0),
+             std::vector<double>(static_cast<size_t>(n) * hbw, 0.0), {}, {}};
+    for (int32_t y = 0; y < ny; y++)
+        for (int32_t x = 0; x < nx; x++) {
+            const int32_t i = y * nx + x;
+            p.K[static_cast<size_t>(i) * hbw] = 4.0;
+            if (x + 1 < nx)
+                p.K[static_cast<size_t>(i) * hbw + 1] = -1.0;
+            if (y + 1 < ny)
+                p.K[static_cast<size_t>(i) * hbw + nx] = -1.0;
+            p.M[static_cast<size_t>(i) * hbw] = 1.0;
+        }
+    return p;
+}
+
 TEST(BlockLanczos, SameBitsForEveryThreadCount)
 {
-    pencil p = random_pencil(3000, 30, 5u);
+    pencil p = grid_pencil(30, 100);
     run_result a = run(p, 6, 1e-10, nullptr, 1);
     for (int32_t t : {2, 3, 8}) {
         run_result b = run(p, 6, 1e-10, nullptr, t);
