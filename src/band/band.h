@@ -61,4 +61,32 @@ int64_t band_sparse_count(const double *a, int32_t n, int32_t hbw);
 void band_sparse_fill(const double *a, int32_t n, int32_t hbw, int64_t *jc, int64_t *ir,
                       double *pr);
 
+/* Reverse Cuthill–McKee order of the node graph (nodes joined when they
+ * share an element, with the node count half_bandwidth uses): order[new] =
+ * old, 0-based, nnode entries. Components follow one another in the order
+ * of their lowest node number, each from a pseudo-peripheral node; ties go
+ * to the lower node number. Returns 1, or 0 when the work arrays cannot be
+ * obtained (order untouched). */
+int32_t rcm_order(const int32_t *km, const int32_t *eltype, int32_t nelem, int32_t nenode,
+                  int32_t nnode, int32_t *order);
+
+/* A node permutation order (order[new] = old, 0-based) on the model arrays;
+ * out never overlaps the input. */
+/* new_of_old[order[j]] = j for j < nnode. */
+void invert_order(const int32_t *order, int32_t nnode, int32_t *new_of_old);
+/* out = km (nelem rows of nenode) with every node v in 1 … nnode replaced by
+ * new_of_old[v − 1] + 1; other values are copied as they are. */
+void renumber_km(const int32_t *km, int32_t nelem, int32_t nenode, const int32_t *new_of_old,
+                 int32_t nnode, int32_t *out);
+/* Row j of out (c values) = row order[j] of a: xy, mk or sc in the new order. */
+void permute_node_rows(const double *a, int32_t nnode, int32_t c, const int32_t *order,
+                       double *out);
+/* out[j] = codes[order[j]]: the support codes in the new order. */
+void permute_node_codes(const int32_t *codes, int32_t nnode, const int32_t *order,
+                        int32_t *out);
+/* The mode block of nnode·ndof rows of m values in the new node order, into
+ * out in the caller's: the ndof rows of new node j go to those of order[j]. */
+void restore_mode_order(const double *modes, int32_t nnode, int32_t ndof, int32_t m,
+                        const int32_t *order, double *out);
+
 #endif
