@@ -60,6 +60,11 @@ int64_t band_sparse_count(const double *a, int32_t n, int32_t hbw);
  * ascending per column) and pr (values), band_sparse_count entries. */
 void band_sparse_fill(const double *a, int32_t n, int32_t hbw, int64_t *jc, int64_t *ir,
                       double *pr);
+/* The same with rows and columns renamed: entry (i, j) of the band becomes
+ * entry (old_of_new[i], old_of_new[j]) of the sparse matrix (a permutation
+ * of 0 … n − 1); rows ascending per column. */
+void band_sparse_fill_permuted(const double *a, int32_t n, int32_t hbw,
+                               const int32_t *old_of_new, int64_t *jc, int64_t *ir, double *pr);
 
 /* Reverse Cuthill–McKee order of the node graph (nodes joined when they
  * share an element, with the node count half_bandwidth uses): order[new] =

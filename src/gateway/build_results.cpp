@@ -24,9 +24,9 @@
 #include "base/base.h"
 
 const char *const info_field_names[info_field_count] = {
-    "status",        "n",        "hbw", "passes", "assembly_seconds",
-    "solve_seconds", "residual", "row", "node",   "dof",
-    "pivot",         "sturm",    "K",   "M"};
+    "status",        "n",        "hbw",       "passes", "assembly_seconds",
+    "solve_seconds", "residual", "row",       "node",   "dof",
+    "pivot",         "sturm",    "hbw_given", "K",      "M"};
 
 namespace {
 
@@ -38,7 +38,8 @@ const char *const status_names[] = {
 /* Keeps K and M as the sparse fields of the fourth output. */
 struct keeper {
     const result_output *out;
-    int32_t failed; /* 1 when the host could not provide a field */
+    const int32_t *dof_order; /* NULL, or the caller's DOF of each analysed DOF */
+    int32_t failed;           /* 1 when the host could not provide a field */
 };
 
 /* The host may raise an error instead of returning NULL; the analysis holds
@@ -63,7 +64,10 @@ int32_t keep_matrices(void *context, const double *K, const double *M, int32_t n
             k->failed = 1;
             return 0;
         }
-        band_sparse_fill(band[i], n, hbw, jc, ir, pr);
+        if (k->dof_order != nullptr)
+            band_sparse_fill_permuted(band[i], n, hbw, k->dof_order, jc, ir, pr);
+        else
+            band_sparse_fill(band[i], n, hbw, jc, ir, pr);
     }
     return 1;
 }
@@ -80,7 +84,7 @@ int32_t set_scalar(const result_output *out, int32_t field, double value)
 
 /* The fourth output after the analysis; 0 when a field cannot be created. */
 int32_t fill_info(const result_output *out, const analysis_info &info, int32_t nconv,
-                  const double *residual)
+                  const double *residual, int32_t hbw_given)
 {
     if (out->info_text(out->context, info_status, status_names[info.status]) == 0)
         return 0;
@@ -104,6 +108,8 @@ int32_t fill_info(const result_output *out, const analysis_info &info, int32_t n
             return 0;
     }
     if (info.sturm >= 0 && !set_scalar(out, info_sturm, info.sturm))
+        return 0;
+    if (!set_scalar(out, info_hbw_given, hbw_given))
         return 0;
     return 1;
 }
@@ -145,20 +151,43 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
         return call_fail(error, id_no_memory, text_no_memory);
     }
 
-    keeper kept = {out, 0};
+    /* With renumbering the analysis runs on the renumbered arrays; K, M,
+     * the modes and a refused DOF come back in the caller's order. */
+    renumbered_model rm = {};
+    if (opt.renumber != 0 && !renumber_model(&rm)) {
+        release(out, lambda, modes, residual);
+        return call_fail(error, id_no_memory, text_no_memory);
+    }
+    const bool renumbered = opt.renumber != 0;
+    keeper kept = {out, renumbered ? rm.dof_old_of_new : nullptr, 0};
     analysis_info info = {};
     info.keep = want_info ? keep_matrices : nullptr;
     info.keep_context = &kept;
     info.residual = residual;
-    int32_t nconv = eigen_analysis(neig, model.ncoor, model.ndof, model.nenode, model.nepar,
-                                   model.nelem, model.nnode, model.xy, model.km, model.eltype,
-                                   model.ep, model.support_codes, model.mk, model.sc, lambda,
-                                   modes, &opt.analysis, &info);
+    int32_t nconv = eigen_analysis(
+        neig, model.ncoor, model.ndof, model.nenode, model.nepar, model.nelem, model.nnode,
+        renumbered ? rm.xy : model.xy, renumbered ? rm.km : model.km, model.eltype, model.ep,
+        renumbered ? rm.codes : model.support_codes, renumbered ? rm.mk : model.mk,
+        renumbered ? rm.sc : model.sc, lambda, modes, &opt.analysis, &info);
+    bool lost = kept.failed != 0;
+    if (renumbered) {
+        if (!restore_modes(&rm, modes, nconv))
+            lost = true;
+        if (info.refused_dof >= 0)
+            info.refused_dof = rm.order[info.refused_dof / model.ndof] * model.ndof +
+                               info.refused_dof % model.ndof;
+        renumbered_free(&rm);
+    }
+    int32_t n32 = 0;
+    const int32_t hbw_given = renumbered
+                                  ? half_bandwidth(model.km, model.eltype, model.nelem,
+                                                   model.nenode, model.ndof, model.nnode, &n32)
+                                  : info.hbw;
     if (info.status == status_interrupted) {
         release(out, lambda, modes, residual);
         return call_fail(error, id_interrupted, text_interrupted);
     }
-    if (kept.failed != 0) {
+    if (lost) {
         release(out, lambda, modes, residual);
         return call_fail(error, id_no_memory, text_no_memory);
     }
@@ -177,7 +206,7 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
         for (int64_t r = 0; r < n; r++)
             for (int64_t c = 0; c < nconv; c++)
                 shapes[c * n + r] = modes[r * nconv + c];
-    if (want_info && fill_info(out, info, nconv, residual) == 0) {
+    if (want_info && fill_info(out, info, nconv, residual, hbw_given) == 0) {
         release(out, lambda, modes, residual);
         return call_fail(error, id_no_memory, text_no_memory);
     }

@@ -136,9 +136,10 @@ enum { max_threads = 256 }; /* the largest thread count an option may ask */
 /* The settings of one call. */
 struct call_options {
     int32_t report;            /* 1: print the report */
+    int32_t renumber;          /* 1: nodes in reverse Cuthill–McKee order */
     analysis_options analysis; /* solver, threads, tolerance, pass limit, scaling */
 };
-constexpr call_options call_defaults = {1, analysis_defaults};
+constexpr call_options call_defaults = {1, 0, analysis_defaults};
 
 /* Reads the fields of the options struct over *options (which holds the
  * defaults). Returns 1, or 0 with the error naming the first field whose
@@ -153,6 +154,23 @@ int32_t check_output_count(int32_t nlhs, call_error *error);
 
 /* Support code of one node: digits of its supported DOFs, ascending. */
 int32_t support_code(const double *kr_values, int64_t stride, int32_t ndof);
+
+/* ---- renumbering (renumber_model.cpp) ---------------------------------- */
+
+/* The store's node-dependent arrays in reverse Cuthill–McKee order. */
+struct renumbered_model {
+    int32_t *order;          /* order[new] = old node, 0-based */
+    int32_t *new_of_old;     /* its inverse */
+    int32_t *dof_old_of_new; /* the same at the DOF level: nnode·ndof */
+    int32_t *km, *codes;     /* incidences and support codes, renumbered */
+    double *xy, *mk, *sc;    /* coordinates, masses and springs, reordered */
+};
+/* Fills *r from the store; 1, or 0 (nothing held) when memory fails. */
+int32_t renumber_model(renumbered_model *r);
+void renumbered_free(renumbered_model *r);
+/* Puts the mode block (nnode·ndof rows, stride nconv) back into the
+ * caller's node order; 1, or 0 when its work copy cannot be had. */
+int32_t restore_modes(const renumbered_model *r, double *modes, int32_t nconv);
 
 /* ---- outputs ---------------------------------------------------------- */
 
@@ -173,6 +191,7 @@ enum info_field {
     info_dof,
     info_pivot,
     info_sturm,
+    info_hbw_given,
     info_K,
     info_M,
     info_field_count

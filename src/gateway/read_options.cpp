@@ -77,6 +77,10 @@ bool read_field(const option_value &f, call_options *o, bool *known)
         if (!scalar(f, true, &v) || !(v == 0.0 || v == 1.0))
             return false;
         o->report = v == 1.0 ? 1 : 0;
+    } else if (std::strcmp(name, "renumber") == 0) {
+        if (!scalar(f, true, &v) || !(v == 0.0 || v == 1.0))
+            return false;
+        o->renumber = v == 1.0 ? 1 : 0;
     } else if (std::strcmp(name, "threads") == 0) {
         return whole_in(f, 1.0, max_threads, &o->analysis.threads);
     } else if (std::strcmp(name, "tol") == 0) {
