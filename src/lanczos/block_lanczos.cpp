@@ -87,11 +87,16 @@ void apply_operator(lanczos_work &L, int32_t w)
  * k columns of V; the coefficients are added into column block
  * H[0:k, col : col + w] when col >= 0. A second pass runs when some vector
  * lost more than half its squared M-norm in the first, where rounding can
- * have left components along V (twice is enough). */
+ * have left components along V (twice is enough). A vector left with less
+ * than dropped_column of its M-norm lay in the span of V (the Krylov space
+ * has run out in its direction, as it does at the rank of a singular M):
+ * what remains is rounding, and it is cleared, so that
+ * orthonormalise_block drops it instead of scaling the rounding up to a
+ * basis vector. */
 void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col)
 {
     const int64_t n = L.n, kmax = L.kmax;
-    double before[64], after[64];
+    double before[64], after[64], first[64];
     for (int pass = 0; pass < 2; pass++) {
         band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team);
         /* C (w rows of k) = Zᵀ·M·V; Z = Z − V·C; the squared M-norms before
@@ -103,6 +108,9 @@ void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col)
         for (int64_t r = 0; r < n; r++)
             for (int32_t j = 0; j < w; j++)
                 before[j] = before[j] + L.MZ[r * w + j] * L.Z[r * w + j];
+        if (pass == 0)
+            for (int32_t j = 0; j < w; j++)
+                first[j] = before[j];
         basis_coefficients(L.V, kmax, k, L.MZ, w, n, L.C);
         for (int32_t j = 0; j < w; j++)
             for (int32_t i = 0; i < k; i++)
@@ -123,6 +131,10 @@ void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col)
         if (!again)
             break;
     }
+    for (int32_t j = 0; j < w; j++)
+        if (!(after[j] > dropped_column * dropped_column * first[j]))
+            for (int64_t r = 0; r < n; r++)
+                L.Z[r * w + j] = 0.0;
 }
 
 /* M-orthonormalises the w vectors of Z (stride w) one after the other,
