@@ -173,7 +173,8 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
         m_normalise_columns(modes, M, nred, hbw, nconv);
     if (info != nullptr) {
         info->status = iteration < 0 ? status_pass_limit : status_converged;
-        if (opt.method == method_lanczos && nconv > 0 && sturm.sturm_ok == 0)
+        /* A stop at the step limit comes before the Sturm check. */
+        if (opt.method == method_lanczos && nconv > 0 && iteration > 0 && sturm.sturm_ok == 0)
             info->status = status_sturm_mismatch;
         info->sturm = sturm.sturm;
         info->sturm_shift = sturm.sigma;
