@@ -7,67 +7,12 @@
 #include <vector>
 
 #include "base/base.h"
+#include "eigen/eigen.h"
 #include "lanczos/lanczos.h"
-
-extern "C" void dsygv_(const int32_t *itype, const char *jobz, const char *uplo, const int32_t *n,
-                       double *a, const int32_t *lda, double *b, const int32_t *ldb, double *w,
-                       double *work, const int32_t *lwork, int32_t *info, size_t, size_t);
+#include "lanczos/pencils.h"
+#include "support/scripted_poll.h"
 
 namespace {
-
-/* A band pencil and its dense reference solution. */
-struct pencil {
-    int32_t n, hbw;
-    std::vector<double> K, M; /* band */
-    std::vector<double> lambda, X; /* dense reference: ascending, X column-major n×n */
-};
-
-double band_at(const std::vector<double> &a, int32_t hbw, int32_t i, int32_t j)
-{
-    if (i > j)
-        std::swap(i, j);
-    return j - i < hbw ? a[static_cast<size_t>(i) * hbw + (j - i)] : 0.0;
-}
-
-void solve_dense(pencil &p)
-{
-    const int32_t n = p.n;
-    std::vector<double> A(n * n), B(n * n), w(n), work(64 * n);
-    for (int32_t j = 0; j < n; j++)
-        for (int32_t i = 0; i < n; i++) {
-            A[j * n + i] = band_at(p.K, p.hbw, i, j);
-            B[j * n + i] = band_at(p.M, p.hbw, i, j);
-        }
-    int32_t one = 1, lwork = 64 * n, info = 0;
-    dsygv_(&one, "V", "L", &n, A.data(), &n, B.data(), &n, w.data(), work.data(), &lwork, &info, 1, 1);
-    ASSERT_EQ(info, 0);
-    p.lambda = w;
-    p.X = A;
-}
-
-/* A random symmetric band pencil, K diagonally dominant (positive definite),
- * M positive definite unless some diagonal masses are zero. */
-pencil random_pencil(int32_t n, int32_t hbw, uint32_t seed, double zero_mass_share = 0.0)
-{
-    pencil p{n, hbw, std::vector<double>(n * hbw, 0.0), std::vector<double>(n * hbw, 0.0), {}, {}};
-    uint32_t s = seed;
-    auto rnd = [&s]() {
-        s = s * 1664525u + 1013904223u;
-        return (s >> 8) / 16777216.0;
-    };
-    for (int32_t i = 0; i < n; i++) {
-        double row = 0.0;
-        for (int32_t e = 1; e < hbw && i + e < n; e++) {
-            double v = rnd() - 0.5;
-            p.K[i * hbw + e] = v;
-            row += std::fabs(v);
-        }
-        p.K[i * hbw] = 2.0 * hbw + rnd();
-        bool massless = rnd() < zero_mass_share;
-        p.M[i * hbw] = massless ? 0.0 : 0.5 + rnd();
-    }
-    return p;
-}
 
 struct run_result {
     int32_t result, nconv, steps;
@@ -76,33 +21,74 @@ struct run_result {
 };
 
 run_result run(const pencil &p, int32_t neig, double tol = 1e-10,
-               const lanczos_settings *settings = nullptr, int32_t threads = 1)
+               const lanczos_settings *settings = nullptr, int32_t threads = 1,
+               int32_t steps = 10000)
 {
     run_result r;
-    r.lambda.assign(neig, 0.0);
-    r.modes.assign(static_cast<size_t>(p.n) * neig, 0.0);
-    r.steps = 10000;
+    r.lambda.assign(std::max(neig, 1), 0.0);
+    r.modes.assign(static_cast<size_t>(std::max(p.n, 1)) * std::max(neig, 1), 0.0);
+    r.steps = steps;
+    r.nconv = -5;
     r.result = block_lanczos(p.K.data(), p.M.data(), p.n, p.hbw, neig, &r.steps, tol, threads,
                              &r.nconv, r.lambda.data(), r.modes.data(), &r.why, settings);
     return r;
+}
+
+/* |cos| of the angle between mode j of the result and x. */
+double alignment(const run_result &r, int32_t j, const double *x, int32_t n)
+{
+    double dot = 0, a = 0, b = 0;
+    for (int32_t i = 0; i < n; i++) {
+        const double y = r.modes[static_cast<size_t>(i) * r.nconv + j];
+        dot += x[i] * y;
+        a += x[i] * x[i];
+        b += y * y;
+    }
+    return std::fabs(dot) / std::sqrt(a * b);
+}
+
+/* ‖K·x − λ·M·x‖ / (‖K‖₁·‖x‖) of pair j, x of unit length. */
+double backward_error(const pencil &p, const run_result &r, int32_t j)
+{
+    const int32_t n = p.n;
+    std::vector<double> x(n), kx(n), mx(n);
+    for (int32_t i = 0; i < n; i++)
+        x[i] = r.modes[static_cast<size_t>(i) * r.nconv + j];
+    band_block_product(p.K.data(), x.data(), kx.data(), n, p.hbw, 1);
+    band_block_product(p.M.data(), x.data(), mx.data(), n, p.hbw, 1);
+    double norm_k = 0, res = 0, len = 0;
+    for (int32_t i = 0; i < n; i++) {
+        double row = 0;
+        for (int32_t c = 0; c < n; c++)
+            row += std::fabs(band_at(p.K, p.hbw, i, c));
+        norm_k = std::max(norm_k, row);
+        const double d = kx[i] - r.lambda[j] * mx[i];
+        res += d * d;
+        len += x[i] * x[i];
+    }
+    EXPECT_NEAR(len, 1.0, 1e-12) << "mode " << j << " of unit length";
+    return std::sqrt(res) / norm_k;
+}
+
+/* The Sturm count of the result equals the reference eigenvalues below its
+ * shift, which lies above the last eigenvalue returned. */
+void expect_sturm_count(const run_result &r, const std::vector<double> &reference)
+{
+    EXPECT_EQ(r.why.sturm_ok, 1);
+    EXPECT_EQ(r.why.sturm, count_below(reference, r.why.sigma));
+    ASSERT_GT(r.nconv, 0);
+    EXPECT_GT(r.why.sigma, r.lambda[r.nconv - 1]);
 }
 
 void expect_matches_dense(const pencil &p, const run_result &r, int32_t neig, double rel)
 {
     ASSERT_EQ(r.result, 1);
     ASSERT_EQ(r.nconv, neig);
-    EXPECT_EQ(r.why.sturm_ok, 1);
+    EXPECT_GT(r.steps, 0);
+    expect_sturm_count(r, p.lambda);
     for (int32_t j = 0; j < neig; j++) {
         EXPECT_NEAR(r.lambda[j], p.lambda[j], rel * p.lambda[j]) << j;
-        /* mode up to sign and scale: |cos| of the angle to the reference */
-        double dot = 0, a = 0, b = 0;
-        for (int32_t i = 0; i < p.n; i++) {
-            double x = r.modes[i * r.nconv + j], y = p.X[j * p.n + i];
-            dot += x * y;
-            a += x * x;
-            b += y * y;
-        }
-        EXPECT_NEAR(std::fabs(dot) / std::sqrt(a * b), 1.0, 1e-8) << j;
+        EXPECT_NEAR(alignment(r, j, &p.X[static_cast<size_t>(j) * p.n], p.n), 1.0, 1e-8) << j;
     }
 }
 
@@ -117,39 +103,296 @@ TEST(BlockLanczos, MatchesDenseSolutionOfRandomPencils)
     }
 }
 
+/* A basis limit of the wanted pairs and two blocks forces thick restarts:
+ * without one the basis would have to hold a block per step. The grid of
+ * 25 × 11 points has no double eigenvalue among the lowest 41. */
+TEST(BlockLanczos, ThickRestartsKeepTheDenseSolution)
+{
+    pencil p = grid_pencil(25, 11);
+    solve_dense(p);
+    const int32_t neig = 40;
+    for (int32_t block : {2, 3, 4}) {
+        SCOPED_TRACE(block);
+        const lanczos_settings small = {block, neig + 2 * block, nullptr};
+        run_result r = run(p, neig, 1e-10, &small);
+        expect_matches_dense(p, r, neig, 1e-10);
+        /* the basis holds at most neig + 1 + 2·block columns (the solver's
+         * least), a block per step from the first one */
+        EXPECT_GT((r.steps + 1) * block, neig + 1 + 2 * block) << "no restart was needed";
+    }
+}
+
+/* M without mass at half the DOFs: only the finite eigenvalues come back,
+ * those of M x = μ K x with μ = 1/λ > 0, even when more are asked for than
+ * there are. */
 TEST(BlockLanczos, SingularMassGivesOnlyFiniteEigenvalues)
 {
     pencil p = random_pencil(80, 4, 99u, 0.5);
-    int32_t massive = 0;
-    for (int32_t i = 0; i < p.n; i++)
-        massive += p.M[i * p.hbw] > 0.0;
-    /* reference: drop the infinite eigenvalues of dsygv... use the finite ones via swap */
-    run_result r = run(p, 8);
-    ASSERT_EQ(r.result, 1);
-    EXPECT_EQ(r.nconv, 8);
-    EXPECT_EQ(r.why.sturm_ok, 1);
-    EXPECT_LE(r.why.sturm, massive);
+    solve_dense_finite(p);
+    const int32_t finite = static_cast<int32_t>(p.lambda.size());
+    ASSERT_GT(finite, 20);
+    ASSERT_LT(finite, 60);
+    for (int32_t neig : {8, finite, finite + 5}) {
+        SCOPED_TRACE(neig);
+        run_result r = run(p, neig);
+        expect_matches_dense(p, r, std::min(neig, finite), 1e-10);
+    }
 }
 
-/* The five-point Laplacian of an nx × ny grid numbered across (half
- * bandwidth nx + 1), with unit masses: well separated eigenvalues, as a
- * structure has, with multiplicities where nx = ny. */
-pencil grid_pencil(int32_t nx, int32_t ny)
+/* The square grid: every λ(i, j) with i != j is double. None may be lost or
+ * returned twice over: the eigenvalues with their multiplicities from the
+ * closed form, the modes orthonormal (M = I) and each a true eigenvector. */
+void expect_grid_spectrum(const pencil &p, const run_result &r, const std::vector<double> &exact,
+                          int32_t neig)
 {
-    const int32_t n = nx * ny, hbw = nx + 1;
-    pencil p{n, hbw, std::vector<double>(static_cast<size_t>(n) * hbw, 0.0),
-             std::vector<double>(static_cast<size_t>(n) * hbw, 0.0), {}, {}};
-    for (int32_t y = 0; y < ny; y++)
-        for (int32_t x = 0; x < nx; x++) {
-            const int32_t i = y * nx + x;
-            p.K[static_cast<size_t>(i) * hbw] = 4.0;
-            if (x + 1 < nx)
-                p.K[static_cast<size_t>(i) * hbw + 1] = -1.0;
-            if (y + 1 < ny)
-                p.K[static_cast<size_t>(i) * hbw + nx] = -1.0;
-            p.M[static_cast<size_t>(i) * hbw] = 1.0;
+    ASSERT_EQ(r.result, 1);
+    ASSERT_EQ(r.nconv, neig);
+    expect_sturm_count(r, exact);
+    for (int32_t j = 0; j < neig; j++) {
+        EXPECT_NEAR(r.lambda[j], exact[j], 1e-10 * exact[j]) << j;
+        EXPECT_LT(backward_error(p, r, j), 1e-10) << j;
+        for (int32_t k = 0; k < j; k++) {
+            double dot = 0;
+            for (int32_t i = 0; i < p.n; i++)
+                dot += r.modes[static_cast<size_t>(i) * neig + j] *
+                       r.modes[static_cast<size_t>(i) * neig + k];
+            EXPECT_LT(std::fabs(dot), 1e-8) << j << ", " << k;
         }
-    return p;
+    }
+}
+
+TEST(BlockLanczos, RepeatedEigenvaluesAreNeitherLostNorDoubled)
+{
+    pencil p = grid_pencil(20, 20);
+    const std::vector<double> exact = grid_eigenvalues(20, 20);
+    /* λ(1, 2) = λ(2, 1) are the second and third: neig 2 splits the pair,
+     * 12 and 30 end on one whole, 31 splits the next */
+    ASSERT_EQ(exact[1], exact[2]);
+    for (int32_t neig : {2, 12, 30, 31}) {
+        SCOPED_TRACE(neig);
+        run_result r = run(p, neig);
+        expect_grid_spectrum(p, r, exact, neig);
+    }
+}
+
+/* A start block that is symmetric on a symmetric problem spans a Krylov
+ * space without the antisymmetric modes. Two equal grids side by side,
+ * uncoupled, the start block equal on both: every step computes both
+ * halves with the same operations on the same values (the coupling is
+ * exactly zero), so the basis stays symmetric to the bit and no [x; −x]
+ * can ever enter it. Each grid eigenvalue is double, once [x; x], once
+ * [x; −x]; the Lanczos run finds only the first, and the Sturm count, twice
+ * as large, must send in the fresh block that finds the second. The mirror
+ * x → nx − 1 − x of one grid is the same situation up to rounding, which
+ * lets the antisymmetric modes in by itself: the result must be complete
+ * whichever way they come. */
+TEST(BlockLanczos, SturmCheckFindsTheModesAStartBlockMisses)
+{
+    const int32_t nx = 9, ny = 7, g = nx * ny, block = 4;
+    pencil twin = grid_pencil(nx, 2 * ny);
+    for (int32_t x = 0; x < nx; x++)
+        twin.K[static_cast<size_t>((ny - 1) * nx + x) * twin.hbw + nx] = 0.0;
+    std::vector<double> twin_exact;
+    for (double l : grid_eigenvalues(nx, ny))
+        twin_exact.insert(twin_exact.end(), {l, l});
+    std::vector<double> twin_start(static_cast<size_t>(2 * g) * block);
+    for (int32_t i = 0; i < g; i++)
+        for (int32_t j = 0; j < block; j++)
+            twin_start[static_cast<size_t>(i) * block + j] =
+                twin_start[static_cast<size_t>(i + g) * block + j] = std::sin(1.0 + i * (j + 1));
+
+    /* 20 × 11 points: sin(iπ(x + 1)/21) is antisymmetric under the mirror
+     * for even i */
+    const int32_t mx = 20, my = 11;
+    pencil mirror = grid_pencil(mx, my);
+    int32_t mirror_odd = 0;
+    for (int32_t j = 0; j < 12; j++)
+        mirror_odd += grid_modes(mx, my)[j].i % 2 == 0;
+    std::vector<double> mirror_start(static_cast<size_t>(mx * my) * block);
+    for (int32_t y = 0; y < my; y++)
+        for (int32_t x = 0; x < mx; x++)
+            for (int32_t j = 0; j < block; j++) {
+                const int32_t far = std::min(x, mx - 1 - x);
+                mirror_start[static_cast<size_t>(y * mx + x) * block + j] =
+                    std::cos(0.3 + far * (j + 1) + y * 0.7);
+            }
+
+    struct start_case {
+        const char *name;
+        const pencil &p;
+        std::vector<double> exact;
+        const std::vector<double> &start;
+        int32_t (*partner)(int32_t i, int32_t n); /* the row that row i is mirrored to */
+        int32_t odd;                              /* antisymmetric modes among the wanted */
+    };
+    const start_case cases[] = {
+        {"twin grids", twin, twin_exact, twin_start,
+         [](int32_t i, int32_t n) { return (i + n / 2) % n; }, 6},
+        {"mirrored grid", mirror, grid_eigenvalues(mx, my), mirror_start,
+         [](int32_t i, int32_t) { return i - 2 * (i % mx) + mx - 1; }, mirror_odd},
+    };
+    const int32_t neig = 12;
+    for (const start_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.exact[neig - 1], c.exact[neig]) << "neig ends inside an eigenspace";
+        const lanczos_settings set = {block, 0, c.start.data()};
+        run_result r = run(c.p, neig, 1e-10, &set);
+        expect_grid_spectrum(c.p, r, c.exact, neig);
+        /* The modes span whole eigenspaces, each the sum of its symmetric
+         * and antisymmetric parts, whatever basis of a double eigenvalue
+         * came back: their squared antisymmetric parts add up to the count
+         * of antisymmetric modes. */
+        double odd = 0;
+        for (int32_t j = 0; j < r.nconv; j++)
+            for (int32_t i = 0; i < c.p.n; i++) {
+                const double a = r.modes[static_cast<size_t>(i) * r.nconv + j];
+                const double b = r.modes[static_cast<size_t>(c.partner(i, c.p.n)) * r.nconv + j];
+                odd += 0.25 * (a - b) * (a - b);
+            }
+        EXPECT_NEAR(odd, c.odd, 1e-8);
+    }
+}
+
+/* Failure paths: nothing returned, the cause, and every block released. */
+TEST(BlockLanczos, FailurePathsReturnNothingAndReleaseEverything)
+{
+    pencil chain = empty_pencil(6, 2);
+    for (int32_t i = 0; i < 6; i++) {
+        chain.K[static_cast<size_t>(i) * 2] = 2.0;
+        chain.K[static_cast<size_t>(i) * 2 + 1] = i + 1 < 6 ? -1.0 : 0.0;
+        chain.M[static_cast<size_t>(i) * 2] = 1.0;
+    }
+    pencil refused = chain;
+    refused.K[2 * 2] = -3.0; /* row 2 on its own: the pivot −3 */
+    refused.K[1 * 2 + 1] = 0.0;
+    pencil massless = chain;
+    std::fill(massless.M.begin(), massless.M.end(), 0.0);
+    pencil none = empty_pencil(0, 2);
+    struct failure_case {
+        const char *name;
+        const pencil &p;
+        int32_t neig, fail_at, result, cause;
+    };
+    const failure_case cases[] = {
+        {"K refused at row 2", refused, 3, 0, 0, solver_refused},
+        {"no rows", none, 3, 0, 0, solver_no_rows},
+        {"M zero", massless, 3, 0, -1, solver_vectors_lost},
+        {"no pair wanted", chain, 0, 0, -1, solver_vectors_lost},
+        {"the solver's block", chain, 3, 1, -1, solver_no_memory},
+        {"LAPACK's work, first step", chain, 3, 2, -1, solver_no_memory},
+        {"LAPACK's work, second step", chain, 3, 3, -1, solver_no_memory},
+    };
+    for (const failure_case &c : cases)
+        for (int32_t threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
+            const int64_t live = alloc_live_count();
+            alloc_fail_at(c.fail_at);
+            run_result r = run(c.p, c.neig, 1e-10, nullptr, threads, 50);
+            alloc_fail_at(0);
+            EXPECT_EQ(alloc_live_count(), live);
+            EXPECT_EQ(r.result, c.result);
+            EXPECT_EQ(r.why.cause, c.cause);
+            EXPECT_EQ(r.nconv, 0);
+            EXPECT_EQ(r.steps, 50);
+            EXPECT_EQ(r.why.sturm, -1);
+            if (c.cause == solver_refused) {
+                EXPECT_EQ(r.why.refusal.row, 2);
+                EXPECT_EQ(r.why.refusal.pivot, -3.0);
+            } else {
+                EXPECT_EQ(r.why.refusal.row, -1);
+            }
+        }
+    /* The order-zero call allocates nothing: a pending failure stays pending. */
+    alloc_fail_at(1);
+    run_result r = run(none, 3);
+    void *probe = zero_alloc(1, sizeof(double));
+    alloc_fail_at(0);
+    EXPECT_EQ(probe, nullptr);
+    zero_free(probe);
+}
+
+/* The poll is asked after every block step and by the Sturm count once per
+ * row (K here is too small for the factorisation to ask): a yes at any of
+ * them ends the call with nothing returned. */
+TEST(BlockLanczos, InterruptEndsTheCallWithNothing)
+{
+    pencil p = grid_pencil(8, 8);
+    int32_t questions = 0;
+    {
+        scripted_poll never(0);
+        run_result r = run(p, 5);
+        ASSERT_EQ(r.result, 1);
+        questions = never.asked();
+        EXPECT_GE(questions, r.steps + p.n) << "each step and each row of the count";
+    }
+    for (int32_t k : {1, 2, questions - p.n / 2, questions})
+        for (int32_t threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "yes at question " << k << ", threads " << threads);
+            const int64_t live = alloc_live_count();
+            scripted_poll poll(k);
+            run_result r = run(p, 5, 1e-10, nullptr, threads);
+            EXPECT_EQ(poll.asked(), k);
+            EXPECT_EQ(r.result, 0);
+            EXPECT_EQ(r.why.cause, solver_interrupted);
+            EXPECT_EQ(r.nconv, 0);
+            EXPECT_EQ(r.steps, 10000);
+            EXPECT_EQ(alloc_live_count(), live);
+        }
+}
+
+/* A stop inside the factorisation of K is an interrupt, not a refusal. */
+TEST(BlockLanczos, InterruptInTheFactorisationIsNoRefusal)
+{
+    const int32_t hbw = 64, n = static_cast<int32_t>(2 * interrupt_work / (64 * 64)) + 10;
+    pencil p = empty_pencil(n, hbw);
+    for (int32_t i = 0; i < n; i++) {
+        p.K[static_cast<size_t>(i) * hbw] = 2.0 * hbw;
+        for (int32_t d = 1; d < hbw && i + d < n; d++)
+            p.K[static_cast<size_t>(i) * hbw + d] = -1.0;
+        p.M[static_cast<size_t>(i) * hbw] = 1.0;
+    }
+    const int64_t live = alloc_live_count();
+    scripted_poll poll(1);
+    run_result r = run(p, 2);
+    EXPECT_EQ(poll.asked(), 1);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.why.cause, solver_interrupted);
+    EXPECT_EQ(r.why.refusal.row, -1);
+    EXPECT_EQ(r.nconv, 0);
+    EXPECT_EQ(alloc_live_count(), live);
+}
+
+/* The step limit ends the iteration one step beyond it, reported negated,
+ * with the pairs settled by then: the leading ones of the dense solution
+ * (all that are wanted, shortly before the end, when only the one beyond
+ * them that the Sturm check needs is missing). */
+TEST(BlockLanczos, StepLimitReturnsTheSettledLeadingPairs)
+{
+    pencil p = random_pencil(200, 5, 17u);
+    solve_dense(p);
+    const int32_t neig = 30;
+    run_result full = run(p, neig);
+    ASSERT_EQ(full.result, 1);
+    ASSERT_GT(full.steps, 4);
+    for (int32_t limit : {1, full.steps / 2, full.steps - 2}) {
+        SCOPED_TRACE(limit);
+        const int64_t live = alloc_live_count();
+        run_result r = run(p, neig, 1e-10, nullptr, 1, limit);
+        EXPECT_EQ(alloc_live_count(), live);
+        ASSERT_EQ(r.result, 1);
+        EXPECT_EQ(r.why.cause, solver_done);
+        EXPECT_EQ(r.steps, -(limit + 1));
+        EXPECT_LE(r.nconv, neig);
+        if (limit == 1) {
+            EXPECT_LT(r.nconv, neig);
+        }
+        EXPECT_EQ(r.why.sturm, -1);
+        EXPECT_EQ(r.why.sturm_ok, 0);
+        for (int32_t j = 0; j < r.nconv; j++) {
+            EXPECT_NEAR(r.lambda[j], p.lambda[j], 1e-10 * p.lambda[j]) << j;
+            EXPECT_NEAR(alignment(r, j, &p.X[static_cast<size_t>(j) * p.n], p.n), 1.0, 1e-8) << j;
+        }
+    }
 }
 
 TEST(BlockLanczos, SameBitsForEveryThreadCount)
