@@ -173,9 +173,17 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
     if (renumbered) {
         if (!restore_modes(&rm, modes, nconv))
             lost = true;
-        if (info.refused_dof >= 0)
-            info.refused_dof = rm.order[info.refused_dof / model.ndof] * model.ndof +
-                               info.refused_dof % model.ndof;
+        if (info.refused_dof >= 0) {
+            /* The caller's node and its row among the caller's free DOFs:
+             * those of the nodes before it, then its own before the DOF. */
+            const int32_t node = rm.order[info.refused_dof / model.ndof];
+            const int32_t p = info.refused_dof % model.ndof;
+            info.refused_dof = node * model.ndof + p;
+            int32_t own = 0;
+            while (free_dof(model.support_codes + node, 1, model.ndof, own) != p)
+                own = own + 1;
+            info.refused_row = free_dof_count(model.support_codes, node, model.ndof) + own;
+        }
         renumbered_free(&rm);
     }
     int32_t n32 = 0;
