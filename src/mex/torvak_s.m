@@ -94,6 +94,9 @@
 %                       'vectors_lost'   every vector vanished: M is zero at
 %                                        the free DOFs (no mass?)
 %                       'no_vectors'     neig was 0
+%                       'sturm_mismatch' (solver 'lanczos') the Sturm
+%                                        count disagrees: a mode may be
+%                                        missing (see CHOOSING A SOLVER)
 %     n                 order of the system after the supports are removed
 %     hbw               half bandwidth (as in the report)
 %     passes            passes of the iteration, negative when the pass
@@ -107,6 +110,11 @@
 %                       the node and its DOF (1 ... ndof) that row belongs
 %                       to, and the pivot found there (zero or negative, or
 %                       tiny against the earlier ones)
+%     sturm             (solver 'lanczos' only, else []) the number of
+%                       eigenvalues below a shift just above the last
+%                       returned one, counted by the Sturm check
+%     hbw_given         the half bandwidth of the nodes as numbered by the
+%                       caller (equal to hbw unless options.renumber)
 %     K, M              sparse (nnode*ndof) x (nnode*ndof) stiffness and
 %                       mass matrices as assembled, springs sc on K and
 %                       nodal masses mk on M, before the supports are
@@ -134,12 +142,27 @@
 %   threads    threads of the solver, a whole number 1 ... 256 (default:
 %              automatic, see SOLVER AND REPORT). The results are the same
 %              bits for every value.
-%   tol        relative tolerance of the eigenvalues, > 0 (default 1e-8).
+%   tol        tolerance, > 0 (default 1e-8): for 'inverse' the relative
+%              change of each eigenvalue from one pass to the next; for
+%              'lanczos' the residual bound of each pair relative to 1/lambda
+%              (the eigenvalues then come out far more accurately, about
+%              tol^2).
 %   maxit      pass limit, a whole number 1 ... 2147483646 (default 10000;
-%              the iteration stops after maxit + 1 passes).
+%              the iteration stops after maxit + 1 passes; for 'lanczos'
+%              the limit of its block steps).
 %   normalise  'length' (default): modes of unit Euclidean length; 'mass':
 %              modes scaled to x'*M*x = 1.
-%   solver     'inverse' (default): simultaneous inverse iteration.
+%   solver     'inverse' (default): simultaneous inverse iteration;
+%              'lanczos': block Lanczos with a Sturm check (see CHOOSING A
+%              SOLVER).
+%   renumber   false (default) or true: renumber the nodes in reverse
+%              Cuthill-McKee order before the analysis, for a small half
+%              bandwidth; omega, modes, info.K and info.M come back in the
+%              caller's node order, info.hbw is the half bandwidth used and
+%              info.hbw_given the one without renumbering. With the
+%              default solver the bits then differ from the call without
+%              renumbering (the sums run in another order); the
+%              frequencies agree to rounding.
 %
 %   Without an options struct (or with one that sets only defaults) the
 %   results are those of the plain call, to the bit.
@@ -205,6 +228,9 @@
 %                        limit reached before any pair settled.
 %   torvak_s:passLimit   the pass limit stopped the iteration with some,
 %                        but not all, pairs settled.
+%   torvak_s:sturm       (solver 'lanczos') the Sturm count did not match
+%                        the eigenvalues found, even after the solver went
+%                        on looking: a mode may be missing.
 %   torvak_s:fewerModes  neig exceeds the number of free DOFs: the call
 %                        iterates with one vector per free DOF and returns
 %                        at most that many pairs; or the iteration settled
@@ -317,6 +343,43 @@
 %   n*hbw*neig, at most the cores the Octave or MATLAB process may use
 %   (taskset or a container's cpuset is respected). The results are the
 %   same bits for every number of threads.
+%
+%   CHOOSING A SOLVER
+%
+%   'inverse', the default, is the simultaneous inverse iteration above:
+%   robust, its results fixed to the bit. It needs many passes when
+%   eigenvalues lie close together, and its stopping test (the estimates
+%   stop changing) can stop before the vectors are accurate.
+%
+%   'lanczos' builds a Krylov basis of the operator inv(K)*M block by block
+%   from one band Cholesky factor of K, keeps it M-orthonormal (every new
+%   block is orthogonalised against all earlier ones, so no mode appears
+%   twice), and takes the eigenpairs of the small projected matrix
+%   (LAPACK's dsyev); when the basis would grow too large it keeps the
+%   wanted vectors and goes on (thick restart). A pair is accepted when its
+%   residual is below tol: it needs far fewer operator steps than inverse
+%   iteration needs passes, mostly 2 to 4 times neig/8 of them, and its
+%   frequencies are accurate to about 1e-12. Mass matrices with massless
+%   DOFs are fine: only finite eigenvalues come back.
+%
+%   The Sturm check makes sure that no mode was skipped. A Krylov method
+%   could in principle miss a mode (when the start vectors contain nothing
+%   of it). So after convergence the solver factorises K - sigma*M, with
+%   sigma just above the highest frequency it returns (squared), as
+%   L*D*L'. By Sylvester's law of inertia, the number of negative entries
+%   of D equals the number of eigenvalues below sigma. If that count
+%   equals the number of eigenvalues found below sigma, none is missing;
+%   if it is larger, the solver adds new start vectors and goes on until
+%   the count matches (or, failing that, returns with status
+%   'sturm_mismatch' and the warning torvak_s:sturm). The count is in
+%   info.sturm.
+%
+%   Choose 'lanczos' for many modes (20 and more), for closely spaced or
+%   repeated frequencies (symmetric structures), or when the modes must be
+%   accurate; keep 'inverse' where results must match earlier ones to the
+%   bit. Its results are the same bits for every thread count too, as long
+%   as the host's LAPACK gives the same bits (it solves only the small
+%   projected problem).
 %
 %   Each call prints a short German progress report: the order n and the
 %   half bandwidth hbw, the time spent assembling K and M, the time spent
