@@ -93,41 +93,65 @@ void apply_operator(lanczos_work &L, int32_t w)
  * what remains is rounding, and it is cleared, so that
  * orthonormalise_block drops it instead of scaling the rounding up to a
  * basis vector. */
-void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col)
+/* One pass over the columns c0 … k − 1 of V: the coefficients go into
+ * H[c0:k, col : col + w] (col >= 0), before and after receive the squared
+ * M-norms of the w vectors. Returns whether some vector kept less than half
+ * its squared M-norm, where rounding can have left components along V. */
+bool orthogonal_pass(lanczos_work &L, int32_t c0, int32_t k, int32_t w, int32_t col,
+                     double *before, double *after)
 {
     const int64_t n = L.n, kmax = L.kmax;
+    const int32_t span = k - c0;
+    band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team);
+    for (int32_t j = 0; j < w; j++) {
+        before[j] = 0.0;
+        after[j] = 0.0;
+    }
+    for (int64_t r = 0; r < n; r++)
+        for (int32_t j = 0; j < w; j++)
+            before[j] = before[j] + L.MZ[r * w + j] * L.Z[r * w + j];
+    basis_coefficients(L.V + c0, kmax, span, L.MZ, w, n, L.C);
+    for (int32_t j = 0; j < w; j++)
+        for (int32_t i = 0; i < span; i++)
+            L.CT[static_cast<int64_t>(i) * w + j] = L.C[static_cast<int64_t>(j) * span + i];
+    basis_subtract(L.V + c0, kmax, span, L.CT, w, n, L.Z);
+    for (int64_t r = 0; r < n; r++)
+        for (int32_t j = 0; j < w; j++)
+            after[j] = after[j] + L.Z[r * w + j] * L.MZ[r * w + j];
+    if (col >= 0)
+        for (int32_t j = 0; j < w; j++)
+            for (int32_t i = 0; i < span; i++)
+                L.H[static_cast<int64_t>(col + j) * kmax + c0 + i] +=
+                    L.C[static_cast<int64_t>(j) * span + i];
+    bool again = false;
+    for (int32_t j = 0; j < w; j++)
+        if (!(after[j] > 0.5 * before[j]))
+            again = true;
+    return again;
+}
+
+void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col)
+{
+    const int64_t n = L.n;
     double before[64], after[64], first[64];
+    /* Against the newest columns first (the three-term recurrence of the
+     * blocks), so that the full pass that follows removes only rounding
+     * residue and rarely needs a second one. */
+    const int32_t local = col >= 0 ? (col - L.b > 0 ? col - L.b : 0) : k;
+    bool have_first = false;
+    if (local > 0 && local < k) {
+        orthogonal_pass(L, local, k, w, col, before, after);
+        for (int32_t j = 0; j < w; j++)
+            first[j] = before[j];
+        have_first = true;
+    }
     for (int pass = 0; pass < 2; pass++) {
-        band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team);
-        /* C (w rows of k) = Zᵀ·M·V; Z = Z − V·C; the squared M-norms before
-         * and (from the M·Z before it) after. */
-        for (int32_t j = 0; j < w; j++) {
-            before[j] = 0.0;
-            after[j] = 0.0;
-        }
-        for (int64_t r = 0; r < n; r++)
-            for (int32_t j = 0; j < w; j++)
-                before[j] = before[j] + L.MZ[r * w + j] * L.Z[r * w + j];
-        if (pass == 0)
+        bool again = orthogonal_pass(L, 0, k, w, col, before, after);
+        if (!have_first) {
             for (int32_t j = 0; j < w; j++)
                 first[j] = before[j];
-        basis_coefficients(L.V, kmax, k, L.MZ, w, n, L.C);
-        for (int32_t j = 0; j < w; j++)
-            for (int32_t i = 0; i < k; i++)
-                L.CT[static_cast<int64_t>(i) * w + j] = L.C[static_cast<int64_t>(j) * k + i];
-        basis_subtract(L.V, kmax, k, L.CT, w, n, L.Z);
-        for (int64_t r = 0; r < n; r++)
-            for (int32_t j = 0; j < w; j++)
-                after[j] = after[j] + L.Z[r * w + j] * L.MZ[r * w + j];
-        if (col >= 0)
-            for (int32_t j = 0; j < w; j++)
-                for (int32_t i = 0; i < k; i++)
-                    L.H[static_cast<int64_t>(col + j) * kmax + i] +=
-                        L.C[static_cast<int64_t>(j) * k + i];
-        bool again = false;
-        for (int32_t j = 0; j < w; j++)
-            if (!(after[j] > 0.5 * before[j]))
-                again = true;
+            have_first = true;
+        }
         if (!again)
             break;
     }
