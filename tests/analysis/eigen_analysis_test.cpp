@@ -257,7 +257,7 @@ model_run with(model_run m, void (*change)(model_run &))
 
 TEST(EigenAnalysisInfo, StatusOfEachWayOut)
 {
-    const analysis_options one_pass_limit = {0, eigen_tolerance, 1, 0};
+    const analysis_options one_pass_limit = {0, eigen_tolerance, 1, 0, method_inverse};
     const status_case cases[] = {
         {"converged", cantilever(6), 2, analysis_defaults, 0, 0, status_converged, true, true},
         {"pass limit", cantilever(6), 3, one_pass_limit, 0, 0, status_pass_limit, true, true},
@@ -444,7 +444,7 @@ TEST(EigenAnalysisInfo, ToleranceAndPassLimitSteerTheIteration)
 {
     model_run m = cantilever(6);
     analysis_info strict = stale_info(), loose = stale_info(), limited = stale_info();
-    const analysis_options loose_tolerance = {0, 1e-3, max_iterations, 0};
+    const analysis_options loose_tolerance = {0, 1e-3, max_iterations, 0, method_inverse};
     ASSERT_EQ(m.run(2, nullptr, &strict), 2);
     const std::vector<double> strict_lambda = m.lambda;
     ASSERT_EQ(m.run(2, &loose_tolerance, &loose), 2);
@@ -457,11 +457,11 @@ TEST(EigenAnalysisInfo, ToleranceAndPassLimitSteerTheIteration)
     /* The limit counts the passes after which the run may still go on: a
      * run that needs P passes converges with the limit P − 1 and stops after
      * P − 1 passes with the limit P − 2. */
-    const analysis_options just_enough = {0, eigen_tolerance, strict.passes - 1, 0};
+    const analysis_options just_enough = {0, eigen_tolerance, strict.passes - 1, 0, method_inverse};
     ASSERT_EQ(m.run(2, &just_enough, &limited), 2);
     EXPECT_EQ(limited.status, status_converged);
     EXPECT_EQ(limited.passes, strict.passes);
-    const analysis_options too_few = {0, eigen_tolerance, strict.passes - 2, 0};
+    const analysis_options too_few = {0, eigen_tolerance, strict.passes - 2, 0, method_inverse};
     m.run(2, &too_few, &limited);
     EXPECT_EQ(limited.status, status_pass_limit);
     EXPECT_EQ(limited.passes, -(strict.passes - 1));
@@ -474,7 +474,7 @@ TEST(EigenAnalysisInfo, MassNormalisedModesHaveUnitMassNorm)
     analysis_info info = stale_info();
     info.keep = keep_copy;
     info.keep_context = &kept;
-    const analysis_options by_mass = {0, eigen_tolerance, max_iterations, 1};
+    const analysis_options by_mass = {0, eigen_tolerance, max_iterations, 1, method_inverse};
     ASSERT_EQ(m.run(3, nullptr, nullptr), 3);
     const std::vector<double> unit_lambda = m.lambda, unit_modes = m.modes;
     ASSERT_EQ(m.run(3, &by_mass, &info), 3);

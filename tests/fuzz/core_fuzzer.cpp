@@ -145,10 +145,10 @@ struct fuzz_call {
     bool rerun = false;
 };
 
-const char *const option_names[] = {"report", "threads", "tol",   "maxit", "normalise",
-                                    "solver", "Report",  "bogus", ""};
-const char *const option_words[] = {"length", "mass", "inverse", "LENGTH",
-                                    "Mass",   "",     "lengthy", "inv"};
+const char *const option_names[] = {"report", "threads", "tol",   "maxit",    "normalise",
+                                    "solver", "Report",  "bogus", "renumber", ""};
+const char *const option_words[] = {"length", "mass",    "inverse", "LENGTH", "Mass",
+                                    "",       "lengthy", "inv",     "lanczos", "LANCZOS"};
 
 /* The element shapes that identify_element accepts, found from the core's
  * own table at start-up. */
@@ -509,7 +509,7 @@ int32_t status_of(const plain_field &f)
     static const char *const names[] = {"converged",  "pass_limit",      "no_free_dof",
                                         "not_positive_definite",         "no_memory",
                                         "assembly_failed", "vectors_lost", "no_vectors",
-                                        "interrupted"};
+                                        "interrupted", "sturm_mismatch"};
     for (int32_t s = 0; s < static_cast<int32_t>(sizeof names / sizeof names[0]); s++)
         if (f.text == names[s])
             return s;

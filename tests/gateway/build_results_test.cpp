@@ -402,8 +402,8 @@ int32_t failing_sparse(void *ctx, int32_t f, int64_t order, int64_t count, int64
 } // namespace
 
 /* The host calls of the fourth output, in order: K and M (sparse), the
- * status text, n, hbw, passes, the two times, the residuals, and for a
- * refusal row, node, dof and pivot. Whichever of them the host cannot
+ * status text, n, hbw, passes, the two times, the residuals, for a
+ * refusal row, node, dof and pivot, and the half bandwidth as given. Whichever of them the host cannot
  * provide, the call ends in the memory error with everything released. */
 TEST(BuildResults, FailingInfoFieldEndsInTheMemoryErrorAndReleasesEverything)
 {
@@ -414,8 +414,8 @@ TEST(BuildResults, FailingInfoFieldEndsInTheMemoryErrorAndReleasesEverything)
     };
     /* A 1 × 0 residual has no data: only with a pair found can it fail. */
     const failing_case cases[] = {
-        {"converged", good_springs, 1, 9},
-        {"refused", refused_springs, 10, 13},
+        {"converged", good_springs, 1, 10},
+        {"refused", refused_springs, 10, 14},
     };
     for (const failing_case &c : cases)
         for (int k = c.first_failing; k <= c.calls + 1; k++) {

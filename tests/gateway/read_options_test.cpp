@@ -51,7 +51,8 @@ void keep(call_options &) {}
 void expect_same_options(const call_options &got, const call_options &want)
 {
     EXPECT_EQ(got.report, want.report);
-    EXPECT_EQ(got.solver, want.solver);
+    EXPECT_EQ(got.renumber, want.renumber);
+    EXPECT_EQ(got.analysis.method, want.analysis.method);
     EXPECT_EQ(got.analysis.threads, want.analysis.threads);
     EXPECT_EQ(std::memcmp(&got.analysis.tolerance, &want.analysis.tolerance, sizeof(double)), 0)
         << got.analysis.tolerance << " vs " << want.analysis.tolerance;
@@ -83,11 +84,15 @@ TEST(ReadOptions, EachFieldItsValuesAndItsErrors)
         {"normalise Length after mass", {text("normalise", "mass"), text("normalise", "Length")},
          keep, no_error, ""},
         {"solver inverse", {text("solver", "Inverse")}, keep, no_error, ""},
+        {"solver lanczos", {text("solver", "LANCZOS")},
+         [](call_options &o) { o.analysis.method = method_lanczos; }, no_error, ""},
+        {"renumber", {logical("renumber", true)}, [](call_options &o) { o.renumber = 1; }, no_error, ""},
+        {"renumber 0", {number("renumber", 0)}, keep, no_error, ""},
         {"every field at once",
          {number("maxit", 40), text("normalise", "mass"), number("tol", 1e-4), number("threads", 3),
           number("report", 0), text("solver", "inverse")},
          [](call_options &o) {
-             o.analysis = {3, 1e-4, 40, 1};
+             o.analysis = {3, 1e-4, 40, 1, method_inverse};
              o.report = 0;
          },
          no_error, ""},
@@ -122,7 +127,8 @@ TEST(ReadOptions, EachFieldItsValuesAndItsErrors)
         {"report 2", {number("report", 2)}, keep, invalid_value, "report"},
         {"normalise x", {text("normalise", "x")}, keep, invalid_value, "normalise"},
         {"normalise masses", {text("normalise", "masses")}, keep, invalid_value, "normalise"},
-        {"solver lanczos", {text("solver", "lanczos")}, keep, invalid_value, "solver"},
+        {"solver other", {text("solver", "subspace")}, keep, invalid_value, "solver"},
+        {"renumber 2", {number("renumber", 2)}, keep, invalid_value, "renumber"},
         /* the first bad field ends the reading: the ones before it are read,
          * it and the ones after it leave their defaults */
         {"bad field between good ones",

@@ -211,7 +211,9 @@ invalid = {
   'normalise', ['mass'; 'mass'],  false
   'normalise', {'mass'},          false
   'normalise', 1,                 false
-  'solver',    'lanczos',         false
+  'solver',    'subspace',        false
+  'renumber',  2,                 false
+  'renumber',  'yes',             false
   'solver',    'inverse ',        false
   'solver',    0,                 false
 };
