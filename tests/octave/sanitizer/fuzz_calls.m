@@ -156,7 +156,9 @@ function v = valid_option(name, cap)
     case 'normalise'
       v = pick({'length', 'mass', 'MASS', 'Length', ''});
     case 'solver'
-      v = pick({'inverse', 'INVERSE', ''});
+      v = pick({'inverse', 'INVERSE', '', 'lanczos', 'Lanczos'});
+    case 'renumber'
+      v = pick({0, 1, true, false, []});
   end
 end
 
@@ -173,14 +175,16 @@ function v = invalid_option(name)
     case 'normalise'
       v = pick({'x', 5, 'masses', ['mass'; 'mass'], {'mass'}, true});
     case 'solver'
-      v = pick({'lanczos', 1, {'inverse'}, 'inverse '});
+      v = pick({'subspace', 1, {'inverse'}, 'inverse '});
+    case 'renumber'
+      v = pick({2, -1, 'yes', [1 1], {true}});
   end
 end
 
 % An options struct: kind 'valid' or 'invalid' (one field not valid: a value
 % or an unknown name); with cap the pass limit is at most 50.
 function [s, what] = random_options(kind, cap)
-  names = {'report', 'threads', 'tol', 'maxit', 'normalise', 'solver'};
+  names = {'report', 'threads', 'tol', 'maxit', 'normalise', 'solver', 'renumber'};
   chosen = names(randperm(numel(names), randi([0, numel(names)])));
   if cap && ! any(strcmp(chosen, 'maxit'))
     chosen{end + 1} = 'maxit';
@@ -370,9 +374,10 @@ end
 function problem = check_call(c, err, out, warned)
   problem = '';
   statuses = {'converged', 'pass_limit', 'no_free_dof', 'not_positive_definite', ...
-              'no_memory', 'assembly_failed', 'vectors_lost', 'no_vectors', 'interrupted'};
+              'no_memory', 'assembly_failed', 'vectors_lost', 'no_vectors', 'interrupted', ...
+              'sturm_mismatch'};
   fields = {'status'; 'n'; 'hbw'; 'passes'; 'assembly_seconds'; 'solve_seconds'; ...
-            'residual'; 'row'; 'node'; 'dof'; 'pivot'; 'K'; 'M'};
+            'residual'; 'row'; 'node'; 'dof'; 'pivot'; 'sturm'; 'hbw_given'; 'K'; 'M'};
   if ! isempty(err)
     if ! strncmp(err.identifier, 'torvak_s:', 9)
       problem = sprintf('error without a torvak_s identifier: "%s" (%s)', err.message, ...
