@@ -1,15 +1,22 @@
 function models = bench_models()
-% The three models of the solver comparison, each a struct with the
-% arguments of torvak_s (xy, km, ep, kr, mk), its own sparse K and M of the
-% full order and the numbers of free DOFs (free):
+% The models of the solver comparison, each a struct with the arguments of
+% torvak_s (xy, km, ep, kr, mk), its own sparse K and M of the full order,
+% the numbers of free DOFs (free) and the mode counts k it is timed for (ks):
 %   cantilever  200 beam elements with consistent mass (type 10015)
 %   frame       plane frame of 160 storeys and 5 bays (type 10020), the
 %               nodes numbered floor by floor: 2880 free DOFs, hbw 21
 %   plate       200 x 4 eight-node quadrilaterals (type 1416) with lumped
 %               masses, clamped at one short edge: 5600 free DOFs, hbw 34
+%   wall        6 x 12 eight-node quadrilaterals standing on their clamped
+%               base, the nodes numbered row by row across: 480 free DOFs,
+%               hbw 46, timed for 50 modes only
 % The element matrices come from the independent reference routines of
 % tests/octave (ref_beam, ref_frame2d, ref_quad8).
-  models = {cantilever(200), frame(160, 5), plate(200, 4)};
+  models = {cantilever(200), frame(160, 5), plate(200, 4), wall(6, 12)};
+  for i = 1:3
+    models{i}.ks = [5 10 20 50];
+  end
+  models{4}.ks = 50;
 end
 
 function m = cantilever(nel)
@@ -50,14 +57,43 @@ end
 
 function m = plate(nx, ny)
   L = 8;  H = 0.16;  thick = 0.01;  E = 210e9;  nu = 0.3;  rho = 7850;
-  dx = L / nx;  dy = H / ny;
   % Grid points at half the element size without element centres, numbered
-  % column by column from the bottom (across the short side).
+  % column by column from the bottom (across the short side), clamped at
+  % x = 0.
+  m = quad8_model(nx, ny, L / nx, H / ny, thick, E, nu, rho, false);
+  m.name = sprintf('plate %d quads', nx * ny);
+  m.kr(m.xy(:, 1) == 0, :) = 1;
+  m = finish(m);
+end
+
+function m = wall(nx, ny)
+  % A concrete wall 6 m wide and 12 m high, 0.2 m thick, on a clamped base;
+  % the grid points numbered row by row from the bottom (across the width).
+  m = quad8_model(nx, ny, 1, 1, 0.2, 30e9, 0.2, 2500, true);
+  m.name = sprintf('wall %d quads', nx * ny);
+  m.kr(m.xy(:, 2) == 0, :) = 1;
+  m = finish(m);
+end
+
+function m = quad8_model(nx, ny, dx, dy, thick, E, nu, rho, by_rows)
+  % nx x ny eight-node quadrilaterals of dx x dy (type 1416), lumped masses
+  % (3/76 of an element's mass to each corner, 16/76 to each mid-side
+  % node), nothing held yet. The grid points at half the element size
+  % without the element centres are numbered column by column from the
+  % bottom, or row by row from the left when by_rows.
   node = zeros(2 * ny + 1, 2 * nx + 1);
   xy = zeros((2 * nx + 1) * (2 * ny + 1), 2);
   nnode = 0;
-  for c = 1:2 * nx + 1
-    for r = 1:2 * ny + 1
+  [outer, inner] = deal(2 * nx + 1, 2 * ny + 1);
+  if by_rows
+    [outer, inner] = deal(inner, outer);
+  end
+  for a = 1:outer
+    for b = 1:inner
+      [c, r] = deal(a, b);
+      if by_rows
+        [c, r] = deal(b, a);
+      end
       if mod(c, 2) == 0 && mod(r, 2) == 0
         continue;
       end
@@ -66,7 +102,6 @@ function m = plate(nx, ny)
       node(r, c) = nnode;
     end
   end
-  m.name = sprintf('plate %d quads', nx * ny);
   m.xy = xy(1:nnode, :);
   m.km = zeros(nx * ny, 8);
   e = 0;
@@ -79,8 +114,7 @@ function m = plate(nx, ny)
     end
   end
   m.ep = repmat([thick E nu], e, 1);
-  m.kr = zeros(nnode, 2);  m.kr(m.xy(:, 1) == 0, :) = 1;
-  % Each element's mass: 3/76 to every corner, 16/76 to every mid-side node.
+  m.kr = zeros(nnode, 2);
   w = zeros(nnode, 1);  me = rho * thick * dx * dy;
   for k = 1:e
     w(m.km(k, 1:4)) += 3 / 76 * me;
@@ -89,7 +123,6 @@ function m = plate(nx, ny)
   m.mk = [w w];
   ke = @(k) ref_quad8(m.xy(m.km(k, :), :), thick, E, nu);
   [m.K, m.M] = bench_assemble(nnode, 2, m.km, @(k) deal(ke(k), []), m.mk);
-  m = finish(m);
 end
 
 function m = finish(m)
