@@ -158,7 +158,15 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
         release(out, lambda, modes, residual);
         return call_fail(error, id_no_memory, text_no_memory);
     }
-    const bool renumbered = opt.renumber != 0;
+    /* The caller's numbering stays where the new one would not narrow the
+     * band (a model already numbered across its short side). */
+    int32_t n32 = 0;
+    const int32_t hbw_given = half_bandwidth(model.km, model.eltype, model.nelem, model.nenode,
+                                             model.ndof, model.nnode, &n32);
+    if (opt.renumber != 0 && half_bandwidth(rm.km, model.eltype, model.nelem, model.nenode,
+                                            model.ndof, model.nnode, &n32) >= hbw_given)
+        renumbered_free(&rm);
+    const bool renumbered = opt.renumber != 0 && rm.order != nullptr;
     keeper kept = {out, renumbered ? rm.dof_old_of_new : nullptr, 0};
     analysis_info info = {};
     info.keep = want_info ? keep_matrices : nullptr;
@@ -186,11 +194,6 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
         }
         renumbered_free(&rm);
     }
-    int32_t n32 = 0;
-    const int32_t hbw_given = renumbered
-                                  ? half_bandwidth(model.km, model.eltype, model.nelem,
-                                                   model.nenode, model.ndof, model.nnode, &n32)
-                                  : info.hbw;
     if (info.status == status_interrupted) {
         release(out, lambda, modes, residual);
         return call_fail(error, id_interrupted, text_interrupted);

@@ -159,7 +159,9 @@
 %              Cuthill-McKee order before the analysis, for a small half
 %              bandwidth; omega, modes, info.K and info.M come back in the
 %              caller's node order, info.hbw is the half bandwidth used and
-%              info.hbw_given the one without renumbering. With the
+%              info.hbw_given the one without renumbering. Where the new
+%              order would not narrow the band (nodes already numbered
+%              across), the caller's numbering is kept. With the
 %              default solver the bits then differ from the call without
 %              renumbering (the sums run in another order); the
 %              frequencies agree to rounding.

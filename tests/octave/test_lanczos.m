@@ -412,5 +412,16 @@ for i = 1:rows(solvers)
           name, q, r.info.node, r.info.dof, r.info.row, row);
   end
 end
+% The same strip numbered across its short side: the new order would not
+% narrow the band, so the caller's stays, and the call is the plain one to
+% the bit.
+good = quad8_plate(12, 2, 6, 1, @(xy) xy(:, 1) == 0);
+plain = torvak_outputs(4, 6, good.args{:}, struct('report', false));
+r = torvak_outputs(4, 6, good.args{:}, struct('report', false, 'renumber', true));
+if r.info.hbw != r.info.hbw_given || r.info.hbw != plain.info.hbw
+  error('well numbered, renumber: hbw %d, given %d, plain %d', r.info.hbw, ...
+        r.info.hbw_given, plain.info.hbw);
+end
+expect_same_bits('well numbered, renumber', r, plain);
 printf('lanczos: %d models against eig, double and singular cases, cantilever, %d calls\n', ...
        numel(models), rows(calls));
