@@ -293,13 +293,6 @@ void ritz_rows(lanczos_work &L, int32_t k, int32_t q, double *out, int64_t ldo, 
     basis_combine(L.V, kmax, k, L.ST, q, L.n, out, ldo, row);
 }
 
-/* The first q Ritz vectors, V·S[:, 0:q], into V's first q columns. */
-void keep_ritz_vectors(lanczos_work &L, int32_t k, int32_t q, double *row)
-{
-    const int64_t kmax = L.kmax;
-    ritz_rows(L, k, q, L.V, kmax, row);
-}
-
 /* Mirrors the column block H[0:k, col : col + w] into its rows and makes
  * its diagonal block exactly symmetric. */
 void mirror(lanczos_work &L, int32_t k, int32_t col, int32_t w)
@@ -323,7 +316,7 @@ void mirror(lanczos_work &L, int32_t k, int32_t col, int32_t w)
  * their diagonal of θ; the caller appends the block that goes on. */
 void restart(lanczos_work &L, int32_t k, int32_t q, double *row)
 {
-    keep_ritz_vectors(L, k, q, row);
+    ritz_rows(L, k, q, L.V, L.kmax, row);
     const int64_t kmax = L.kmax;
     for (int64_t e = 0; e < kmax * kmax; e++)
         L.H[e] = 0.0;
@@ -368,6 +361,27 @@ int32_t sturm_check(lanczos_work &L, const double *K, const double *M, int32_t r
     why->sigma = sigma;
     why->sturm_ok = count >= 0 && count == below ? 1 : 0;
     return why->sturm_ok;
+}
+
+/* The band Cholesky factor of K in L.U (a fresh copy of K). Returns 1, or 0
+ * with the cause (refused, or interrupted) in why. */
+int32_t factorise(lanczos_work &L, const double *K, lanczos_outcome *why)
+{
+    std::memcpy(L.U, K,
+                static_cast<size_t>(static_cast<int64_t>(L.n) * L.hbw) * sizeof(double));
+    if (band_cholesky(L.U, L.n, L.hbw, pivot_ratio, L.team, &why->refusal) == 1)
+        return 1;
+    why->cause = why->refusal.row < 0 ? solver_interrupted : solver_refused;
+    return 0;
+}
+
+/* A fresh block of b directions M-orthogonal to the k columns of V, left in
+ * Z (M times it in X); returns how many survived. */
+int32_t fresh_direction(lanczos_work &L, int32_t k)
+{
+    fresh_block(L, L.b, nullptr);
+    orthogonalise(L, k, L.b, -1);
+    return orthonormalise_block(L, L.b);
 }
 
 void release(lanczos_work &L, double *block)
@@ -435,36 +449,27 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
         return -1;
     }
     double *p = block;
-    L.U = p;
-    p += usize;
-    L.V = p;
-    p += vsize;
-    L.X = p;
-    p += bsize;
-    L.Z = p;
-    p += bsize;
-    L.MZ = p;
-    p += bsize;
-    L.H = p;
-    p += hsize;
-    L.S = p;
-    p += hsize;
-    L.theta = p;
-    p += kmax;
-    L.C = p;
-    p += static_cast<int64_t>(kmax) * b;
-    L.CT = p;
-    p += static_cast<int64_t>(kmax) * b;
-    L.ST = p;
-    p += hsize;
-    L.R = p;
-    p += static_cast<int64_t>(b) * b;
-    double *row = p;
+    auto take = [&p](int64_t count) {
+        double *part = p;
+        p += count;
+        return part;
+    };
+    L.U = take(usize);
+    L.V = take(vsize);
+    L.X = take(bsize);
+    L.Z = take(bsize);
+    L.MZ = take(bsize);
+    L.H = take(hsize);
+    L.S = take(hsize);
+    L.theta = take(kmax);
+    L.C = take(static_cast<int64_t>(kmax) * b);
+    L.CT = take(static_cast<int64_t>(kmax) * b);
+    L.ST = take(hsize);
+    L.R = take(static_cast<int64_t>(b) * b);
+    double *row = take(4 * static_cast<int64_t>(kmax));
 
-    std::memcpy(L.U, K, static_cast<size_t>(usize) * sizeof(double));
     L.team = solver_team(threads, n, hbw, hbw, b);
-    if (band_cholesky(L.U, n, hbw, pivot_ratio, L.team, &why->refusal) != 1) {
-        why->cause = why->refusal.row < 0 ? solver_interrupted : solver_refused;
+    if (!factorise(L, K, why)) {
         release(L, block);
         return 0;
     }
@@ -518,9 +523,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
         if (!check && wn == 0) {
             /* Invariant below the target: go on from a fresh direction, if
              * A's range has one left. */
-            fresh_block(L, b, nullptr);
-            orthogonalise(L, k, b, -1);
-            wn = orthonormalise_block(L, b);
+            wn = fresh_direction(L, k);
             check = wn == 0 || k + wn > kmax;
         }
         if (check) {
@@ -541,9 +544,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
              * factor held the count, and go on from a fresh block until the
              * count below σ is reached. */
             rounds = rounds + 1;
-            std::memcpy(L.U, K, static_cast<size_t>(usize) * sizeof(double));
-            if (band_cholesky(L.U, n, hbw, pivot_ratio, L.team, &why->refusal) != 1) {
-                why->cause = why->refusal.row < 0 ? solver_interrupted : solver_refused;
+            if (!factorise(L, K, why)) {
                 release(L, block);
                 return 0;
             }
@@ -553,9 +554,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
             int32_t q = run < kmax - b ? run : kmax - b;
             restart(L, k, q, row);
             k = q;
-            fresh_block(L, b, nullptr);
-            orthogonalise(L, k, b, -1);
-            wn = orthonormalise_block(L, b);
+            wn = fresh_direction(L, k);
             if (wn == 0) {
                 run = found;
                 break;
