@@ -36,7 +36,7 @@ namespace {
 int32_t fail(analysis_info *info, int32_t status, double *K, double *M)
 {
     if (info != nullptr)
-        info->status = interrupt_latched() ? static_cast<int32_t>(status_interrupted) : status;
+        info->status = status;
     zero_free(K);
     zero_free(M);
     return 0;
