@@ -68,8 +68,15 @@ foreach(ex IN LISTS EXAMPLES)
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/examples)
 endforeach()
 
-# The help text of torvak_s lives in torvak_s.m beside the module.
+# The help text of torvak_s lives in torvak_s.m beside the module, and the
+# toolbox functions (plotting, modal quantities, the build from the prompt)
+# go beside it too, so that addpath of this folder gives all of them.
 configure_file(${SRC}/mex/torvak_s.m ${CMAKE_BINARY_DIR}/torvak_s.m COPYONLY)
+file(GLOB TOOLBOX CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/toolbox/*.m)
+foreach(m IN LISTS TOOLBOX)
+  get_filename_component(name ${m} NAME)
+  configure_file(${m} ${CMAKE_BINARY_DIR}/${name} COPYONLY)
+endforeach()
 
 # The module defines mexFunction and nothing else.
 add_test(NAME module.exports_only_mexfunction
