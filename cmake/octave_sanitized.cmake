@@ -115,11 +115,13 @@ function(torvak_sanitized_octave_tests)
   # Not run here: the soak test measures the resident size over tens of
   # thousands of calls to a few MB, which the quarantine alone exceeds (the
   # leak check at exit and the randomised calls cover it here); the examples
-  # draw with gnuplot, which inherits the preloaded runtime from Octave's
-  # environment and fails its own leak check.
+  # and test_plot (of torvak_plot) make figures with the gnuplot toolkit,
+  # which starts gnuplot: it inherits the preloaded runtime from Octave's
+  # environment and fails its own leak check, and Octave's font setup for
+  # the axes leaves blocks of libfontconfig at exit.
   get_property(registered DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY TESTS)
   foreach(t IN LISTS registered)
-    if(t STREQUAL "octave.test_soak" OR t MATCHES "^example\\.")
+    if(t STREQUAL "octave.test_soak" OR t STREQUAL "octave.test_plot" OR t MATCHES "^example\\.")
       set_tests_properties(${t} PROPERTIES DISABLED TRUE)
     endif()
   endforeach()
