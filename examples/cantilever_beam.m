@@ -1,11 +1,15 @@
 % Cantilever beam: a steel strip of 1 m, clamped at its left end, modelled
 % by 20 beam elements with consistent mass (type 10015). Prints the lowest
-% four bending frequencies beside those of Euler-Bernoulli theory and saves
-% the mode shapes as cantilever_beam_modes.png in the current directory.
+% four bending frequencies (rad/s, Hz and the period in s) beside those of
+% Euler-Bernoulli theory and saves the mode shapes, drawn by torvak_plot, as
+% cantilever_beam_modes.png in the current directory.
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, 'lib'));          % offscreen_figure
 if exist('torvak_s') ~= 3
   addpath(fullfile(here, '..', 'build'));
+end
+if exist('torvak_plot', 'file') ~= 2
+  addpath(fullfile(here, '..', 'toolbox'));
 end
 
 L = 1.0;                 % length [m]
@@ -34,10 +38,11 @@ betaL = [1.875104 4.694091 7.854757 10.995541];
 theory = betaL.^2 * sqrt(EI / (mu * L^4));
 
 fprintf('Cantilever beam, %d elements, EI = %g N m^2, mu = %g kg/m\n\n', nel, EI, mu);
-fprintf('mode   omega [rad/s]   theory [rad/s]   rel. deviation   f [Hz]\n');
+f = omega / (2 * pi);                 % frequencies [Hz]
+fprintf('mode   omega [rad/s]     f [Hz]      T [s]   theory [rad/s]   rel. deviation\n');
 for i = 1:neig
-  fprintf('%4d   %13.6f   %14.6f   %14.2e   %8.4f\n', i, omega(i), theory(i), ...
-          (omega(i) - theory(i)) / theory(i), omega(i) / (2 * pi));
+  fprintf('%4d   %13.6f   %8.4f   %8.5f   %14.6f   %14.2e\n', i, omega(i), f(i), 1 / f(i), ...
+          theory(i), (omega(i) - theory(i)) / theory(i));
 end
 fprintf('\n');
 
@@ -52,17 +57,16 @@ if ~isequal(size(modes), [2 * nnode, neig]) || any(any(modes(1:2, :) ~= 0))
   error('cantilever_beam: the mode shapes do not rest at the clamped end');
 end
 
-% Pictures of the mode shapes: the deflections w (rows 1, 3, 5, ... of a
-% mode), scaled to a tip deflection of 0.2 L, over the beam at rest (dashed).
+% Pictures of the mode shapes: the deflection w over the beam at rest
+% (dashed), the largest drawn as 0.2 L, each turned so that the tip (row
+% 2 * nnode - 1 of a mode) deflects upwards.
 [fig, device] = offscreen_figure(9, 7);
 for i = 1:neig
-  w = modes(1:2:end, i);
-  w = 0.2 * L * w / w(end);
   subplot(2, 2, i);
-  plot([0 L], [0 0], 'k--', xy, w, 'b-o', 'linewidth', 2, 'markersize', 3);
+  torvak_plot(xy, km, modes(:, i) * sign(modes(2 * nnode - 1, i)), 2, 'Scale', 0.2);
   axis([0 L -0.3 * L 0.3 * L]);
   grid on;
-  title(sprintf('Mode %d: %.2f Hz', i, omega(i) / (2 * pi)));
+  title(sprintf('Mode %d: %.2f Hz', i, f(i)));
   ylabel('w (scaled) [m]');
   if i > 2
     xlabel('x [m]');

@@ -2,13 +2,17 @@
 % panels of 4 m and 3 m depth, pinned at its left end and on a roller at its
 % right end. Its 21 bars are plane truss bars (type 10), which carry no mass
 % of their own: the masses of the bars and of the deck are lumped onto the
-% nodes. Prints the lowest frequencies, checks the first mode's shape and
-% frequency against a simple beam model, and saves the first mode shapes as
+% nodes. Prints the lowest frequencies (rad/s, Hz and the period in s),
+% checks the first mode's shape and frequency against a simple beam model,
+% and saves the first mode shapes, drawn by torvak_plot, as
 % plane_truss_bridge_modes.png in the current directory.
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, 'lib'));          % offscreen_figure
 if exist('torvak_s') ~= 3
   addpath(fullfile(here, '..', 'build'));
+end
+if exist('torvak_plot', 'file') ~= 2
+  addpath(fullfile(here, '..', 'toolbox'));
 end
 
 npanel = 6;  panel = 4.0;  depth = 3.0;   % panels, panel length, depth [m]
@@ -88,9 +92,10 @@ end
 
 fprintf('\nPlane truss bridge: span %g m, %d nodes, %d bars, mass %.0f kg\n\n', ...
         span, nnode, nbar, sum(m));
-fprintf('mode   omega [rad/s]     f [Hz]\n');
+f = omega / (2 * pi);                 % frequencies [Hz]
+fprintf('mode   omega [rad/s]     f [Hz]      T [s]\n');
 for i = 1:nconv
-  fprintf('%4d   %13.4f   %8.4f\n', i, omega(i), omega(i) / (2 * pi));
+  fprintf('%4d   %13.4f   %8.4f   %8.5f\n', i, omega(i), f(i), 1 / f(i));
 end
 fprintf('\n');
 
@@ -124,23 +129,14 @@ if omega(1) > beam || omega(1) < 0.7 * beam
 end
 
 % Pictures of the first four mode shapes: the bridge at rest dashed, the
-% displaced bridge solid, scaled to a largest displacement of 1.5 m.
+% displaced bridge solid, its largest displacement drawn as 1.5 m (1/16 of
+% the span).
 [fig, device] = offscreen_figure(8, 10);
 for i = 1:4
-  u = reshape(modes(:, i), 2, nnode)';       % row k: ux, uy of node k
-  u = 1.5 * u / max(abs(u(:)));
-  moved = xy + u;
   subplot(4, 1, i);
-  hold on;
-  for e = 1:nbar
-    plot(xy(km(e, :), 1), xy(km(e, :), 2), 'k--');
-    plot(moved(km(e, :), 1), moved(km(e, :), 2), 'b-', 'linewidth', 2);
-  end
-  plot(moved(:, 1), moved(:, 2), 'bo', 'markersize', 3);
-  hold off;
-  axis equal;
+  torvak_plot(xy, km, modes(:, i), 2, 'Scale', 1.5 / span);
   axis([-1 span + 1 -2.5 depth + 2]);
-  title(sprintf('Mode %d: %.2f Hz', i, omega(i) / (2 * pi)));
+  title(sprintf('Mode %d: %.2f Hz', i, f(i)));
   ylabel('y [m]');
 end
 xlabel('x [m]');

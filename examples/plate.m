@@ -2,13 +2,17 @@
 % left short edge, vibrating in its own plane (plane stress). It is meshed
 % with 20 x 2 eight-node quadrilaterals (type 1416), which have no element
 % mass: the mass of each element is lumped onto its nodes. Prints the lowest
-% frequencies, checks them against beam and rod theory (the long, slender
-% plate bends like a cantilever beam and stretches like a rod), and saves the
-% first mode shapes as plate_modes.png in the current directory.
+% frequencies (rad/s, Hz and the period in s), checks them against beam and
+% rod theory (the long, slender plate bends like a cantilever beam and
+% stretches like a rod), and saves the first mode shapes, drawn by
+% torvak_plot, as plate_modes.png in the current directory.
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, 'lib'));          % offscreen_figure
 if exist('torvak_s') ~= 3
   addpath(fullfile(here, '..', 'build'));
+end
+if exist('torvak_plot', 'file') ~= 2
+  addpath(fullfile(here, '..', 'toolbox'));
 end
 
 L = 2.0;  H = 0.2;  thick = 0.01;   % length, height, thickness [m]
@@ -75,13 +79,14 @@ along = sum(modes(1:2:end, :).^2, 1);
 
 fprintf('\nPlate %g m x %g m x %g m, %d elements, %d nodes, mass %.1f kg\n\n', ...
         L, H, thick, nelem, nnode, sum(m));
-fprintf('mode   omega [rad/s]     f [Hz]   motion\n');
+f = omega / (2 * pi);                 % frequencies [Hz]
+fprintf('mode   omega [rad/s]     f [Hz]       T [s]   motion\n');
 for i = 1:nconv
   kind = 'bending';
   if along(i) > 0.5
     kind = 'stretching';
   end
-  fprintf('%4d   %13.4f   %8.3f   %s\n', i, omega(i), omega(i) / (2 * pi), kind);
+  fprintf('%4d   %13.4f   %8.3f   %9.6f   %s\n', i, omega(i), f(i), 1 / f(i), kind);
 end
 fprintf('\n');
 
@@ -103,25 +108,16 @@ if isempty(first_rod) || abs(omega(first_rod) - rod) > 0.01 * rod
   error('plate: no stretching mode near the one of rod theory');
 end
 
-% Pictures of the first four mode shapes: the outlines of the elements at
-% rest (grey) and displaced (blue), scaled to a largest displacement of
-% 0.2 m. Each outline runs through the corners and mid-sides in turn.
-outline = [4 8 2 5 1 7 3 6 4];       % positions in a row of km, once round
+% Pictures of the first four mode shapes: the elements displaced (filled)
+% and their outlines at rest (dashed), the largest displacement drawn as
+% 0.2 m (a tenth of the length). Each outline runs through the corners and
+% mid-sides in turn.
 [fig, device] = offscreen_figure(11, 5);
 for i = 1:4
-  u = reshape(modes(:, i), 2, nnode)';
-  moved = xy + 0.2 * u / max(abs(u(:)));
   subplot(2, 2, i);
-  hold on;
-  for e = 1:nelem
-    p = km(e, outline);
-    plot(xy(p, 1), xy(p, 2), '-', 'color', [0.7 0.7 0.7]);
-    plot(moved(p, 1), moved(p, 2), 'b-');
-  end
-  hold off;
-  axis equal;
+  torvak_plot(xy, km, modes(:, i), 2, 'Scale', 0.2 / L);
   axis([-0.1 L + 0.3 -0.3 H + 0.3]);
-  title(sprintf('Mode %d: %.1f Hz', i, omega(i) / (2 * pi)));
+  title(sprintf('Mode %d: %.1f Hz', i, f(i)));
   xlabel('x [m]');
   ylabel('y [m]');
 end

@@ -2,13 +2,17 @@
 % columns (HEB 200) clamped at the ground and rigidly joined to the beam
 % (IPE 300), which carries a roof of 10 t. Columns and beam are plane frame
 % members with consistent mass (type 10020); the roof is lumped onto the
-% nodes of the beam. Prints the lowest frequencies, checks the sway frequency
-% against slope-deflection theory, and saves the first mode shapes as
+% nodes of the beam. Prints the lowest frequencies (rad/s, Hz and the period
+% in s), checks the sway frequency against slope-deflection theory, and
+% saves the first mode shapes, drawn by torvak_plot, as
 % portal_frame_modes.png in the current directory.
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, 'lib'));          % offscreen_figure
 if exist('torvak_s') ~= 3
   addpath(fullfile(here, '..', 'build'));
+end
+if exist('torvak_plot', 'file') ~= 2
+  addpath(fullfile(here, '..', 'toolbox'));
 end
 
 h = 4.0;  span = 6.0;      % column height, beam length [m]
@@ -56,9 +60,10 @@ end
 
 fprintf('\nPortal frame: span %g m, height %g m, %d elements, roof %g kg\n\n', ...
         span, h, nelem, roof);
-fprintf('mode   omega [rad/s]     f [Hz]\n');
+f = omega / (2 * pi);                 % frequencies [Hz]
+fprintf('mode   omega [rad/s]     f [Hz]      T [s]\n');
 for i = 1:nconv
-  fprintf('%4d   %13.4f   %8.4f\n', i, omega(i), omega(i) / (2 * pi));
+  fprintf('%4d   %13.4f   %8.4f   %8.5f\n', i, omega(i), f(i), 1 / f(i));
 end
 fprintf('\n');
 
@@ -84,17 +89,14 @@ if any(abs(u(top, 1) - u(top(1), 1)) > 0.01 * abs(u(top(1), 1)))
 end
 
 % Pictures of the first four mode shapes: the frame at rest dashed, the
-% displaced frame solid, scaled to a largest displacement of 1 m.
+% displaced frame solid, its largest displacement drawn as 1 m (1/6 of the
+% span); the rotations are not drawn.
 [fig, device] = offscreen_figure(9, 7);
 for i = 1:4
-  u = reshape(modes(:, i), 3, nnode)';
-  d = u(:, 1:2) / max(max(abs(u(:, 1:2))));
   subplot(2, 2, i);
-  plot(xy(:, 1), xy(:, 2), 'k--', xy(:, 1) + d(:, 1), xy(:, 2) + d(:, 2), 'b-o', ...
-       'linewidth', 2, 'markersize', 3);
-  axis equal;
+  torvak_plot(xy, km, modes(:, i), 3, 'Scale', 1 / span);
   axis([-1.5 span + 1.5 -0.5 h + 1.5]);
-  title(sprintf('Mode %d: %.2f Hz', i, omega(i) / (2 * pi)));
+  title(sprintf('Mode %d: %.2f Hz', i, f(i)));
   xlabel('x [m]');
   ylabel('y [m]');
 end
