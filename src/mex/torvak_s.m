@@ -411,18 +411,21 @@
 %     % omega = sqrt(k/m) = 2
 %
 %     % The bar again, without a report, with its mode scaled to unit
-%     % modal mass, and its effective modal mass in x from info.M:
+%     % modal mass, and its effective modal mass for a ground motion in x:
 %     opts = struct('report', false, 'normalise', 'mass');
 %     [nconv, omega, modes, info] = torvak_s(1, xy, km, ep, kr, mk, opts);
-%     r = repmat([1; 0], size(xy, 1), 1);   % unit translation in x
-%     r(kr.' == 1) = 0;                     % supported DOFs stay put
-%     gamma = modes' * info.M * r;          % participation factors
-%     share = gamma .^ 2 / (r' * info.M * r)
-%     % share = 1: the one mode carries all the mass that can move in x
+%     r = torvak_direction('x', 2, 2, 2);   % unit translation in x
+%     s = torvak_modal(omega, modes, info.M, r);
+%     s.fraction
+%     % fraction = 1: the one mode carries all the mass that can move in x
+%     torvak_plot(xy, km, modes(:, 1), 2);  % the bar at rest and moved
 %
 %   The scripts in the folder examples of the project (cantilever_beam,
-%   plane_truss_bridge, portal_frame, plate) analyse complete models, print
-%   their frequencies and draw their mode shapes.
+%   plane_truss_bridge, portal_frame, plate, parameter_sweep) analyse
+%   complete models, print their frequencies in rad/s and Hz and their
+%   periods, and draw their mode shapes.
+%
+%   See also TORVAK_PLOT, TORVAK_MODAL, TORVAK_DIRECTION, TORVAK_BUILD.
 
 % This body runs only when the compiled module is not on the path.
 error('torvak_s:notCompiled', ...
