@@ -73,6 +73,8 @@ endforeach()
 # go beside it too, so that addpath of this folder gives all of them.
 configure_file(${SRC}/mex/torvak_s.m ${CMAKE_BINARY_DIR}/torvak_s.m COPYONLY)
 file(GLOB TOOLBOX CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/toolbox/*.m)
+# (torvak_build's copy of the help text, which may be there, is not one.)
+list(REMOVE_ITEM TOOLBOX ${CMAKE_SOURCE_DIR}/toolbox/torvak_s.m)
 foreach(m IN LISTS TOOLBOX)
   get_filename_component(name ${m} NAME)
   configure_file(${m} ${CMAKE_BINARY_DIR}/${name} COPYONLY)
@@ -82,3 +84,18 @@ endforeach()
 add_test(NAME module.exports_only_mexfunction
          COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:torvak_s_mex>
                  -P ${CMAKE_SOURCE_DIR}/tests/mex/exports_check.cmake)
+
+# The Octave package (scripts/package.sh, pkg install, pkg load) and
+# torvak_build each compile the whole module again from the sources and
+# compare its results bit for bit with this tree's module: the normal tree
+# only, whose flags they follow (pkg install runs make with one job per core).
+if(NOT TORVAK_SANITIZE)
+  add_test(NAME package.install
+           COMMAND sh ${CMAKE_SOURCE_DIR}/tests/package/package_check.sh ${CMAKE_BINARY_DIR}
+                   ${OCTAVE_CLI})
+  add_test(NAME package.torvak_build
+           COMMAND ${OCTAVE_RUN} --path ${CMAKE_SOURCE_DIR}/tests/octave
+                   --path ${CMAKE_SOURCE_DIR}/tests/package
+                   ${CMAKE_SOURCE_DIR}/tests/package/test_torvak_build.m)
+  set_tests_properties(package.install package.torvak_build PROPERTIES TIMEOUT 300)
+endif()

@@ -1,0 +1,90 @@
+% torvak_build compiles the module from this checkout's sources into a
+% scratch folder, with the help text beside it, and leaves the environment
+% as it was. Once its folder is on the path the session runs the new module
+% (the module loaded before is released), and it gives the cantilever's
+% results of the build folder's module, CMake's, to the bit. Without the
+% sources beside its folder it says where it looked.
+1;
+
+function yes = mapped(file)
+  yes = ! isempty(strfind(fileread('/proc/self/maps'), canonicalize_file_name(file)));
+end
+
+function [status, text] = cxxflags()
+  [status, text] = system('printenv CXXFLAGS');
+end
+
+here = fileparts(mfilename('fullpath'));
+root = fileparts(fileparts(here));
+cmake_module = which('torvak_s');
+[~, ~, ext] = fileparts(cmake_module);
+if ! strcmp(ext, '.mex')
+  error('test_torvak_build: no module of a build folder on the path: "%s"', cmake_module);
+end
+expected = cantilever_outputs();
+assert(mapped(cmake_module), 'the build folder''s module is not mapped after a call');
+
+[env_status, env_text] = cxxflags();
+% Out of the current folder, which comes first on the path (CTest runs this
+% in the build folder, which holds a module and a copy of torvak_build).
+scratch = tempname();
+mkdir(scratch);
+start = pwd();
+cd(scratch);
+outdir = fullfile(scratch, 'module');
+confirm_recursive_rmdir(false);
+unwind_protect
+  % The checkout's own torvak_build, which finds the sources in ../src.
+  addpath(fullfile(root, 'toolbox'));
+  assert(strcmp(which('torvak_build'), fullfile(root, 'toolbox', 'torvak_build.m')));
+  log = evalc('module = torvak_build(outdir);');
+
+  if ! strcmp(module, fullfile(outdir, ['torvak_s.' mexext])) || ! exist(module, 'file')
+    error('test_torvak_build: torvak_build returned "%s", and it is not there', module);
+  end
+  if isempty(strfind(log, ['built ' module]))
+    error('test_torvak_build: torvak_build did not say what it built:\n%s', log);
+  end
+  if ! strcmp(fileread(fullfile(outdir, 'torvak_s.m')), ...
+              fileread(fullfile(root, 'src', 'mex', 'torvak_s.m')))
+    error('test_torvak_build: %s is not the help text src/mex/torvak_s.m', ...
+          fullfile(outdir, 'torvak_s.m'));
+  end
+  [status, text] = cxxflags();
+  if status != env_status || ! strcmp(text, env_text)
+    error('test_torvak_build: CXXFLAGS was "%s" (status %d), is "%s" (status %d) after the build', ...
+          env_text, env_status, text, status);
+  end
+
+  addpath(outdir);
+  assert(strcmp(which('torvak_s'), module), 'torvak_s is %s, not %s', which('torvak_s'), module);
+  got = cantilever_outputs();
+  if ! mapped(module) || mapped(cmake_module)
+    error('test_torvak_build: the call did not run %s alone (%s still mapped: %d)', module, ...
+          cmake_module, mapped(cmake_module));
+  end
+  expect_same_outputs('torvak_build against the build folder''s module', expected, got);
+  h = help('torvak_s');
+  assert(strncmp(strtrim(h), 'TORVAK_S  ', 10), 'help torvak_s of the new module: %s', h);
+
+  % A copy of torvak_build without src beside its folder.
+  mkdir(fullfile(scratch, 'toolbox'));
+  copyfile(fullfile(root, 'toolbox', 'torvak_build.m'), fullfile(scratch, 'toolbox'));
+  rmpath(fullfile(root, 'toolbox'));
+  addpath(fullfile(scratch, 'toolbox'));
+  try
+    torvak_build(fullfile(scratch, 'none'));
+    error('test_torvak_build: torvak_build without sources did not fail');
+  catch err
+    looked_at = fullfile(scratch, 'src');
+    if ! strcmp(err.identifier, 'torvak_build:sources') || isempty(strfind(err.message, looked_at))
+      error('test_torvak_build: without sources: %s (%s)', err.message, err.identifier);
+    end
+  end
+  assert(! exist(fullfile(scratch, 'none'), 'dir'), 'a failed build created its outdir');
+unwind_protect_cleanup
+  cd(start);
+  rmpath(outdir);
+  rmdir(scratch, 's');
+end_unwind_protect
+printf('torvak_build: %s gives the bits of %s\n', module, cmake_module);
