@@ -14,6 +14,9 @@ addpath(fullfile(here, 'lib'));          % portal_frame_design, offscreen_figure
 if exist('torvak_s') ~= 3
   addpath(fullfile(here, '..', 'build'));
 end
+if exist('torvak_plot', 'file') ~= 2
+  addpath(fullfile(here, '..', 'toolbox'));
+end
 
 heights = 3:8;                           % column heights [m]
 roofs = [5 10 20 40] * 1000;             % roof masses [kg]
@@ -105,10 +108,9 @@ if deviation > 0.01
 end
 
 % The frequencies against the column height, one line per roof mass; the
-% sway frequencies of slope-deflection theory as crosses; and, where the
-% toolbox is on the path, the first mode of one design. The panels are
-% placed by hand: in a wide figure the gnuplot toolkit would crop the titles
-% and labels of subplot's panels.
+% sway frequencies of slope-deflection theory as crosses; and the first mode
+% of one design. The panels are placed by hand: in a wide figure the gnuplot
+% toolkit would crop the titles and labels of subplot's panels.
 [fig, device] = offscreen_figure(14, 4.5);
 names = cell(1, numel(roofs));
 for j = 1:numel(roofs)
@@ -130,15 +132,13 @@ title('Second mode (lines as left)');
 xlabel('column height [m]');
 ylabel('f_2 [Hz]');
 grid on;
-if exist('torvak_plot', 'file') == 2
-  [w, ~, ~, modes, frame] = portal_frame_design(5, 10000);
-  axes('position', [0.71 0.16 0.27 0.72]);
-  torvak_plot(frame.xy, frame.km, modes(:, 1), 3, 'Scale', 0.15);
-  axis([-1 7.5 -0.5 6.5]);
-  title(sprintf('Sway at h = 5 m, 10 t: %.2f Hz', w / (2 * pi)));
-  xlabel('x [m]');
-  ylabel('y [m]');
-end
+[w, ~, ~, modes, frame] = portal_frame_design(5, 10000);
+axes('position', [0.71 0.16 0.27 0.72]);
+torvak_plot(frame.xy, frame.km, modes(:, 1), 3, 'Scale', 0.15);
+axis([-1 7.5 -0.5 6.5]);
+title(sprintf('Sway at h = 5 m, 10 t: %.2f Hz', w / (2 * pi)));
+xlabel('x [m]');
+ylabel('y [m]');
 print(fig, 'parameter_sweep.png', device);
 close(fig);
 fprintf('Pictures written to parameter_sweep.png\n');
