@@ -4,13 +4,8 @@
 % Euler-Bernoulli theory and saves the mode shapes, drawn by torvak_plot, as
 % cantilever_beam_modes.png in the current directory.
 here = fileparts(mfilename('fullpath'));
-addpath(fullfile(here, 'lib'));          % offscreen_figure
-if exist('torvak_s') ~= 3
-  addpath(fullfile(here, '..', 'build'));
-end
-if exist('torvak_plot', 'file') ~= 2
-  addpath(fullfile(here, '..', 'toolbox'));
-end
+addpath(fullfile(here, 'lib'));          % find_torvak, offscreen_figure
+find_torvak();
 
 L = 1.0;                 % length [m]
 b = 0.04;  h = 0.01;     % width and height of the cross-section [m]

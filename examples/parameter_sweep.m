@@ -10,13 +10,8 @@
 % design drawn by torvak_plot, as parameter_sweep.png in the current
 % directory.
 here = fileparts(mfilename('fullpath'));
-addpath(fullfile(here, 'lib'));          % portal_frame_design, offscreen_figure
-if exist('torvak_s') ~= 3
-  addpath(fullfile(here, '..', 'build'));
-end
-if exist('torvak_plot', 'file') ~= 2
-  addpath(fullfile(here, '..', 'toolbox'));
-end
+addpath(fullfile(here, 'lib'));          % find_torvak, portal_frame_design, offscreen_figure
+find_torvak();
 
 heights = 3:8;                           % column heights [m]
 roofs = [5 10 20 40] * 1000;             % roof masses [kg]

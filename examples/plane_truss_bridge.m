@@ -7,13 +7,8 @@
 % and saves the first mode shapes, drawn by torvak_plot, as
 % plane_truss_bridge_modes.png in the current directory.
 here = fileparts(mfilename('fullpath'));
-addpath(fullfile(here, 'lib'));          % offscreen_figure
-if exist('torvak_s') ~= 3
-  addpath(fullfile(here, '..', 'build'));
-end
-if exist('torvak_plot', 'file') ~= 2
-  addpath(fullfile(here, '..', 'toolbox'));
-end
+addpath(fullfile(here, 'lib'));          % find_torvak, offscreen_figure
+find_torvak();
 
 npanel = 6;  panel = 4.0;  depth = 3.0;   % panels, panel length, depth [m]
 span = npanel * panel;

@@ -7,13 +7,8 @@
 % stretches like a rod), and saves the first mode shapes, drawn by
 % torvak_plot, as plate_modes.png in the current directory.
 here = fileparts(mfilename('fullpath'));
-addpath(fullfile(here, 'lib'));          % offscreen_figure
-if exist('torvak_s') ~= 3
-  addpath(fullfile(here, '..', 'build'));
-end
-if exist('torvak_plot', 'file') ~= 2
-  addpath(fullfile(here, '..', 'toolbox'));
-end
+addpath(fullfile(here, 'lib'));          % find_torvak, offscreen_figure
+find_torvak();
 
 L = 2.0;  H = 0.2;  thick = 0.01;   % length, height, thickness [m]
 E = 210e9;  nu = 0.3;               % Young's modulus [N/m^2], Poisson's ratio

@@ -7,50 +7,17 @@
 % saves the first mode shapes, drawn by torvak_plot, as
 % portal_frame_modes.png in the current directory.
 here = fileparts(mfilename('fullpath'));
-addpath(fullfile(here, 'lib'));          % offscreen_figure
-if exist('torvak_s') ~= 3
-  addpath(fullfile(here, '..', 'build'));
-end
-if exist('torvak_plot', 'file') ~= 2
-  addpath(fullfile(here, '..', 'toolbox'));
-end
+addpath(fullfile(here, 'lib'));          % find_torvak, portal_frame_model, offscreen_figure
+find_torvak();
 
-h = 4.0;  span = 6.0;      % column height, beam length [m]
-E = 210e9;                 % Young's modulus [N/m^2]
-I_col = 5696e-8;  A_col = 78.1e-4;  mu_col = 61.3;    % HEB 200: I [m^4],
-I_beam = 8356e-8;  A_beam = 53.8e-4;  mu_beam = 42.2; % A [m^2], mass [kg/m]
-roof = 10000;              % roof mass [kg]
-ncol = 8;  nbeam = 12;     % elements per column and in the beam
-
-% Nodes along the frame: up the left column, across the beam, down the
-% right column. Consecutive numbers keep the band of K narrow.
-s = (0:ncol)' / ncol;
-t = (1:nbeam - 1)' / nbeam;
-xy = [zeros(ncol + 1, 1), h * s;               % left column, bottom to top
-      span * t, h * ones(nbeam - 1, 1);        % inner nodes of the beam
-      span * ones(ncol + 1, 1), h * (1 - s)];  % right column, top to bottom
+% The model (examples/lib/portal_frame_model.m): nodes up the left column,
+% across the beam and down the right column; ep holds EI, EA, mu; the feet
+% are clamped; the roof is lumped onto the beam's nodes in ux and uy.
+frame = portal_frame_model(4.0, 10000);
+xy = frame.xy;  km = frame.km;  ep = frame.ep;  kr = frame.kr;  mk = frame.mk;
+h = frame.h;  span = frame.span;  roof = frame.roof;  top = frame.top;
 nnode = size(xy, 1);
-km = [(1:nnode - 1)' (2:nnode)'];              % element e joins e and e + 1
 nelem = size(km, 1);
-beam = ncol + (1:nbeam);                       % the elements of the beam
-column = setdiff(1:nelem, beam);
-
-% Columns of ep: EI, EA, mu (mass per unit length).
-ep = zeros(nelem, 3);
-ep(column, :) = repmat([E * I_col, E * A_col, mu_col], numel(column), 1);
-ep(beam, :) = repmat([E * I_beam, E * A_beam, mu_beam], nbeam, 1);
-
-% DOFs per node: ux, uy, theta. Both column feet are clamped.
-kr = zeros(nnode, 3);
-kr([1 nnode], :) = 1;
-
-% The roof mass, spread along the beam (half a share at each corner); it
-% moves with the nodes in ux and uy and has no rotary inertia.
-top = ncol + 1:ncol + nbeam + 1;               % nodes of the beam
-share = roof / nbeam * ones(numel(top), 1);
-share([1 end]) = share([1 end]) / 2;
-mk = zeros(nnode, 3);
-mk(top, 1:2) = [share share];
 
 neig = 5;
 [nconv, omega, modes] = torvak_s(neig, xy, km, ep, kr, mk);
@@ -67,15 +34,9 @@ for i = 1:nconv
 end
 fprintf('\n');
 
-% Check: the first mode is the sway of the roof. Slope-deflection with rigid
-% members in their axial direction gives the frame's sway stiffness
-%   k = 24 E I_col / h^3 * (a + 6 b) / (4 a + 6 b),  a = I_col / h, b = I_beam / span,
-% and the swaying mass is the roof and the beam plus about 13/35 of the
-% columns, which move along with the top.
-a = I_col / h;  b = I_beam / span;
-k = 24 * E * I_col / h^3 * (a + 6 * b) / (4 * a + 6 * b);
-m = roof + mu_beam * span + 2 * 13 / 35 * mu_col * h;
-sway = sqrt(k / m);
+% Check: the first mode is the sway of the roof, against slope-deflection
+% theory with members rigid along their axes (see portal_frame_model.m).
+sway = frame.sway;
 fprintf('Sway frequency by slope-deflection: %.4f rad/s; the frame: %.4f rad/s\n', ...
         sway, omega(1));
 if abs(omega(1) - sway) > 0.02 * sway
