@@ -122,6 +122,15 @@ for i = 1:rows(cases)
   end
 end
 
+% km is read as torvak_s reads it: a value v is node fix(v + 0.1), so 2.6
+% is node 2 (not 3, as rounding would make it) and 2.95 is node 3.
+xy = [0 0; 4 0; 4 3];
+mode = [0 0 0 -2 1 0]';
+h = torvak_plot(xy, [1 2; 3 2], mode, 2, 'Parent', ax);
+want = segments(h.deformed);
+h = torvak_plot(xy, [1 2.6; 2.95 1.92], mode, 2, 'Parent', ax);
+check_near('km read as fix(v + 0.1)', segments(h.deformed), want);
+
 % A mode without translation (all zeros, or a frame's rotations alone)
 % draws the model at rest with scale 0.
 for mode = {zeros(6, 1), [0 0 1 0 0 -2]'}
