@@ -48,52 +48,57 @@ bool same_bits(const std::vector<double> &a, const std::vector<double> &b)
  * remainder of the four-row tiles; k around the four-column tiles. */
 const int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 const int64_t orders[] = {1, 3, 4, 6, 13, 31};
-const int32_t columns[] = {1, 3, 4, 7, 12};
+const std::vector<int32_t> columns = {1, 3, 4, 7, 12};
 
-TEST(BasisKernels, CoefficientsSumTheRowsInOrder)
+/* Runs check(w, n, k) for every width, order and basis size k of ks. */
+template <class Check> void for_each_shape(const std::vector<int32_t> &ks, Check check)
 {
     for (int32_t w : widths)
         for (int64_t n : orders)
-            for (int32_t k : columns) {
+            for (int32_t k : ks) {
                 SCOPED_TRACE(testing::Message() << "w " << w << ", n " << n << ", k " << k);
-                const int64_t ldv = k + 3;
-                std::vector<double> V = basis(n, k, ldv, 1 + w + 10 * n + 1000 * k);
-                std::vector<double> MZ = spread_values(static_cast<size_t>(n * w), 7 + w * n);
-                std::vector<double> C(static_cast<size_t>(k) * w, sentinel);
-                std::vector<double> expected(C.size());
-                for (int32_t j = 0; j < w; j++)
-                    for (int32_t i = 0; i < k; i++) {
-                        double t = 0.0;
-                        for (int64_t r = 0; r < n; r++)
-                            t = t + MZ[r * w + j] * V[r * ldv + i];
-                        expected[static_cast<size_t>(j) * k + i] = t;
-                    }
-                basis_coefficients(V.data(), ldv, k, MZ.data(), w, n, C.data());
-                EXPECT_TRUE(same_bits(C, expected));
+                check(w, n, k);
             }
+}
+
+TEST(BasisKernels, CoefficientsSumTheRowsInOrder)
+{
+    for_each_shape(columns, [](int32_t w, int64_t n, int32_t k) {
+        const int64_t ldv = k + 3;
+        std::vector<double> V = basis(n, k, ldv, 1 + w + 10 * n + 1000 * k);
+        std::vector<double> MZ = spread_values(static_cast<size_t>(n * w), 7 + w * n);
+        std::vector<double> C(static_cast<size_t>(k) * w, sentinel);
+        std::vector<double> expected(C.size());
+        for (int32_t j = 0; j < w; j++)
+            for (int32_t i = 0; i < k; i++) {
+                double t = 0.0;
+                for (int64_t r = 0; r < n; r++)
+                    t = t + MZ[r * w + j] * V[r * ldv + i];
+                expected[static_cast<size_t>(j) * k + i] = t;
+            }
+        basis_coefficients(V.data(), ldv, k, MZ.data(), w, n, C.data());
+        EXPECT_TRUE(same_bits(C, expected));
+    });
 }
 
 TEST(BasisKernels, SubtractSumsTheColumnsInOrder)
 {
-    for (int32_t w : widths)
-        for (int64_t n : orders)
-            for (int32_t k : columns) {
-                SCOPED_TRACE(testing::Message() << "w " << w << ", n " << n << ", k " << k);
-                const int64_t ldv = k + 2;
-                std::vector<double> V = basis(n, k, ldv, 3 + w + 10 * n + 1000 * k);
-                std::vector<double> CT = spread_values(static_cast<size_t>(k) * w, 5 + w * k);
-                std::vector<double> Z = spread_values(static_cast<size_t>(n * w), 9 + w + n);
-                std::vector<double> expected = Z;
-                for (int64_t r = 0; r < n; r++)
-                    for (int32_t j = 0; j < w; j++) {
-                        double t = Z[r * w + j];
-                        for (int32_t i = 0; i < k; i++)
-                            t = t - V[r * ldv + i] * CT[static_cast<size_t>(i) * w + j];
-                        expected[r * w + j] = t;
-                    }
-                basis_subtract(V.data(), ldv, k, CT.data(), w, n, Z.data());
-                EXPECT_TRUE(same_bits(Z, expected));
+    for_each_shape(columns, [](int32_t w, int64_t n, int32_t k) {
+        const int64_t ldv = k + 2;
+        std::vector<double> V = basis(n, k, ldv, 3 + w + 10 * n + 1000 * k);
+        std::vector<double> CT = spread_values(static_cast<size_t>(k) * w, 5 + w * k);
+        std::vector<double> Z = spread_values(static_cast<size_t>(n * w), 9 + w + n);
+        std::vector<double> expected = Z;
+        for (int64_t r = 0; r < n; r++)
+            for (int32_t j = 0; j < w; j++) {
+                double t = Z[r * w + j];
+                for (int32_t i = 0; i < k; i++)
+                    t = t - V[r * ldv + i] * CT[static_cast<size_t>(i) * w + j];
+                expected[r * w + j] = t;
             }
+        basis_subtract(V.data(), ldv, k, CT.data(), w, n, Z.data());
+        EXPECT_TRUE(same_bits(Z, expected));
+    });
 }
 
 /* Y = V·S into a separate Y (its entries beyond q untouched) and into V
@@ -101,50 +106,47 @@ TEST(BasisKernels, SubtractSumsTheColumnsInOrder)
  * written. */
 TEST(BasisKernels, CombineSumsTheColumnsInOrderAlsoInPlace)
 {
-    for (int32_t q : widths)
-        for (int64_t n : orders)
-            for (int32_t k : {1, 3, 4, 7, 9, 12}) {
-                SCOPED_TRACE(testing::Message() << "q " << q << ", n " << n << ", k " << k);
-                const int64_t ldv = k + 1;
-                const std::vector<double> V = basis(n, k, ldv, 11 + q + 10 * n + 1000 * k);
-                std::vector<double> ST = spread_values(static_cast<size_t>(k) * q, 13 + q * k);
-                std::vector<double> expected(static_cast<size_t>(n) * q);
-                for (int64_t r = 0; r < n; r++)
-                    for (int32_t j = 0; j < q; j++) {
-                        double t = 0.0;
-                        for (int32_t i = 0; i < k; i++)
-                            t = t + V[r * ldv + i] * ST[static_cast<size_t>(i) * q + j];
-                        expected[r * q + j] = t;
-                    }
-                std::vector<double> work(4 * static_cast<size_t>(q), sentinel);
-
-                const int64_t ldy = q + 2;
-                std::vector<double> Y(static_cast<size_t>(n * ldy), -2.5), got;
-                basis_combine(V.data(), ldv, k, ST.data(), q, n, Y.data(), ldy, work.data());
-                bool pad_kept = true;
-                for (int64_t r = 0; r < n; r++) {
-                    got.insert(got.end(), Y.begin() + r * ldy, Y.begin() + r * ldy + q);
-                    pad_kept = pad_kept && Y[r * ldy + q] == -2.5 && Y[r * ldy + q + 1] == -2.5;
-                }
-                EXPECT_TRUE(same_bits(got, expected)) << "separate Y";
-                EXPECT_TRUE(pad_kept);
-
-                if (q > k)
-                    continue;
-                std::vector<double> inplace = V;
-                basis_combine(inplace.data(), ldv, k, ST.data(), q, n, inplace.data(), ldv,
-                              work.data());
-                got.clear();
-                bool rest_kept = true;
-                for (int64_t r = 0; r < n; r++) {
-                    got.insert(got.end(), inplace.begin() + r * ldv, inplace.begin() + r * ldv + q);
-                    rest_kept = rest_kept &&
-                                std::memcmp(&inplace[r * ldv + q], &V[r * ldv + q],
-                                            (ldv - q) * sizeof(double)) == 0;
-                }
-                EXPECT_TRUE(same_bits(got, expected)) << "Y = V";
-                EXPECT_TRUE(rest_kept);
+    for_each_shape({1, 3, 4, 7, 9, 12}, [](int32_t q, int64_t n, int32_t k) {
+        const int64_t ldv = k + 1;
+        const std::vector<double> V = basis(n, k, ldv, 11 + q + 10 * n + 1000 * k);
+        std::vector<double> ST = spread_values(static_cast<size_t>(k) * q, 13 + q * k);
+        std::vector<double> expected(static_cast<size_t>(n) * q);
+        for (int64_t r = 0; r < n; r++)
+            for (int32_t j = 0; j < q; j++) {
+                double t = 0.0;
+                for (int32_t i = 0; i < k; i++)
+                    t = t + V[r * ldv + i] * ST[static_cast<size_t>(i) * q + j];
+                expected[r * q + j] = t;
             }
+        std::vector<double> work(4 * static_cast<size_t>(q), sentinel);
+
+        const int64_t ldy = q + 2;
+        std::vector<double> Y(static_cast<size_t>(n * ldy), -2.5), got;
+        basis_combine(V.data(), ldv, k, ST.data(), q, n, Y.data(), ldy, work.data());
+        bool pad_kept = true;
+        for (int64_t r = 0; r < n; r++) {
+            got.insert(got.end(), Y.begin() + r * ldy, Y.begin() + r * ldy + q);
+            pad_kept = pad_kept && Y[r * ldy + q] == -2.5 && Y[r * ldy + q + 1] == -2.5;
+        }
+        EXPECT_TRUE(same_bits(got, expected)) << "separate Y";
+        EXPECT_TRUE(pad_kept);
+
+        if (q > k)
+            return;
+        std::vector<double> inplace = V;
+        basis_combine(inplace.data(), ldv, k, ST.data(), q, n, inplace.data(), ldv,
+                      work.data());
+        got.clear();
+        bool rest_kept = true;
+        for (int64_t r = 0; r < n; r++) {
+            got.insert(got.end(), inplace.begin() + r * ldv, inplace.begin() + r * ldv + q);
+            rest_kept = rest_kept &&
+                        std::memcmp(&inplace[r * ldv + q], &V[r * ldv + q],
+                                    (ldv - q) * sizeof(double)) == 0;
+        }
+        EXPECT_TRUE(same_bits(got, expected)) << "Y = V";
+        EXPECT_TRUE(rest_kept);
+    });
 }
 
 } // namespace
