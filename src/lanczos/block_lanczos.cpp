@@ -19,9 +19,16 @@
  * column by column, which gives the coupling R to the next block. A column
  * that vanishes there (the Krylov space has run out in its direction) is
  * dropped. The Ritz pairs of H (LAPACK) settle when ‖R·s‖, s's part in the
- * newest block, is below tolerance·θ. When V would outgrow its limit, the
- * wanted Ritz vectors are kept, H becomes their diagonal of θ, and the
- * newest block continues the basis (thick restart).
+ * newest block, is below tolerance·θ. That bound is cheap but holds only
+ * for an M-orthonormal basis of true directions, so a settled pair (λ, y),
+ * λ = 1/θ, y = V·s, is returned only when its explicit backward error
+ *   ‖K·y − λ·M·y‖ / ((‖K‖₁ + λ·‖M‖₁)·‖y‖) ≤ tolerance
+ * holds too (pair_residuals), and with it those of all lower pairs; the
+ * iteration goes on while it does not, a few steps at most once the bound
+ * has settled the target (held_back_steps), and why->rejected counts the
+ * settled pairs left out. When V would outgrow its limit, the leading Ritz
+ * vectors, at least all settled ones, are kept, H becomes their diagonal of
+ * θ, and the newest block continues the basis (thick restart).
  *
  * M may be singular: the start block is A applied to fixed pseudo-random
  * vectors, so the basis lies in A's range and M's null space (λ = ∞, θ = 0)
@@ -47,7 +54,17 @@
 namespace {
 
 constexpr int32_t sturm_rounds = 4;
-constexpr double dropped_column = 1e-10; /* M-norm left, relative to before */
+/* Steps the iteration goes on while the coupling bound settles the target
+ * but an explicit residual misses the tolerance: a few refine a Ritz vector
+ * the bound took too early; when rounding of an operator many decades wide
+ * holds the residual up, more steps do not help, and the pairs that hold are
+ * returned. */
+constexpr int32_t held_back_steps = 8;
+/* M-norm left of a new vector A·v, relative to the M-norm of A·v before the
+ * orthogonalisation, at or below which it is rounding and dropped */
+constexpr double dropped_column = 1e-10;
+/* Full passes against the basis at most */
+constexpr int32_t orthogonal_passes = 3;
 
 /* Fixed pseudo-random values in (−1, 1), the same on every platform. */
 double next_random(uint64_t *state)
@@ -72,6 +89,7 @@ struct lanczos_work {
     double *CT;    /* C transposed */
     double *ST;    /* S transposed, for the Ritz vectors */
     double *R;     /* coupling to the next block, b × b */
+    double *y;     /* one vector's products: 3·n */
     thread_team *team;
     uint64_t seed;
 };
@@ -83,94 +101,130 @@ void apply_operator(lanczos_work &L, int32_t w)
     band_substitute(L.U, L.MZ, L.Z, L.n, L.hbw, w, L.team);
 }
 
-/* Removes from the w vectors of Z (stride w) their M-components along the
- * k columns of V; the coefficients are added into column block
- * H[0:k, col : col + w] when col >= 0. A second pass runs when some vector
- * lost more than half its squared M-norm in the first, where rounding can
- * have left components along V (twice is enough). A vector left with less
- * than dropped_column of its M-norm lay in the span of V (the Krylov space
- * has run out in its direction, as it does at the rank of a singular M):
- * what remains is rounding, and it is cleared, so that
- * orthonormalise_block drops it instead of scaling the rounding up to a
- * basis vector. */
-/* One pass over the columns c0 … k − 1 of V: the coefficients go into
- * H[c0:k, col : col + w] (col >= 0), before and after receive the squared
- * M-norms of the w vectors. Returns whether some vector kept less than half
- * its squared M-norm, where rounding can have left components along V. */
-bool orthogonal_pass(lanczos_work &L, int32_t c0, int32_t k, int32_t w, int32_t col,
-                     double *before, double *after)
+/* MZ = M·Z for the w vectors of Z (stride w), and their squared M-norms
+ * into norms, each summed over the rows in order. The products are formed
+ * afresh, never carried through a subtraction: where most of a vector
+ * cancels, a carried M·Z keeps the rounding of what cancelled. */
+void measure(lanczos_work &L, int32_t w, double *norms)
+{
+    const int64_t n = L.n;
+    band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team);
+    for (int32_t j = 0; j < w; j++)
+        norms[j] = 0.0;
+    for (int64_t r = 0; r < n; r++)
+        for (int32_t j = 0; j < w; j++)
+            norms[j] = norms[j] + L.MZ[r * w + j] * L.Z[r * w + j];
+}
+
+/* Z = Z − V·C over the columns c0 … k − 1 of V, C = Vᵀ·MZ from the measured
+ * MZ; the coefficients are added into H[c0:k, col : col + w] when col >= 0. */
+void project(lanczos_work &L, int32_t c0, int32_t k, int32_t w, int32_t col)
 {
     const int64_t n = L.n, kmax = L.kmax;
     const int32_t span = k - c0;
-    band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team);
-    for (int32_t j = 0; j < w; j++) {
-        before[j] = 0.0;
-        after[j] = 0.0;
-    }
-    for (int64_t r = 0; r < n; r++)
-        for (int32_t j = 0; j < w; j++)
-            before[j] = before[j] + L.MZ[r * w + j] * L.Z[r * w + j];
     basis_coefficients(L.V + c0, kmax, span, L.MZ, w, n, L.C);
     for (int32_t j = 0; j < w; j++)
         for (int32_t i = 0; i < span; i++)
             L.CT[static_cast<int64_t>(i) * w + j] = L.C[static_cast<int64_t>(j) * span + i];
     basis_subtract(L.V + c0, kmax, span, L.CT, w, n, L.Z);
-    for (int64_t r = 0; r < n; r++)
-        for (int32_t j = 0; j < w; j++)
-            after[j] = after[j] + L.Z[r * w + j] * L.MZ[r * w + j];
     if (col >= 0)
         for (int32_t j = 0; j < w; j++)
             for (int32_t i = 0; i < span; i++)
                 L.H[static_cast<int64_t>(col + j) * kmax + c0 + i] +=
                     L.C[static_cast<int64_t>(j) * span + i];
-    bool again = false;
-    for (int32_t j = 0; j < w; j++)
-        if (!(after[j] > 0.5 * before[j]))
-            again = true;
-    return again;
 }
 
-void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col)
+/* Whether some vector kept at most half its squared M-norm, where rounding
+ * can have left components along V that another pass removes. */
+bool lost_half(const double *before, const double *after, int32_t w)
+{
+    for (int32_t j = 0; j < w; j++)
+        if (!(after[j] > 0.5 * before[j]))
+            return true;
+    return false;
+}
+
+/* Removes from the w vectors of Z (stride w) their M-components along the
+ * k columns of V; the coefficients are added into column block
+ * H[0:k, col : col + w] when col >= 0. Against the newest columns first
+ * (the three-term recurrence of the blocks), then against all of V, again
+ * while a pass took more than half of some vector (twice is enough, a third
+ * pass is allowed for the cancellation of an operator many decades wide).
+ * first receives the squared M-norms of the w vectors on entry, the scale
+ * of the operator applied to each, against which orthonormalise_block
+ * tells rounding from a direction; M·Z is left measured in MZ. */
+void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col, double *first)
+{
+    double before[64], after[64];
+    measure(L, w, first);
+    if (k < 1)
+        return;
+    const int32_t local = col >= 0 ? (col - L.b > 0 ? col - L.b : 0) : k;
+    if (local > 0 && local < k) {
+        project(L, local, k, w, col);
+        measure(L, w, before);
+    } else {
+        for (int32_t j = 0; j < w; j++)
+            before[j] = first[j];
+    }
+    for (int32_t pass = 0; pass < orthogonal_passes; pass++) {
+        project(L, 0, k, w, col);
+        measure(L, w, after);
+        if (!lost_half(before, after, w))
+            break;
+        for (int32_t j = 0; j < w; j++)
+            before[j] = after[j];
+    }
+}
+
+/* The M-products of vector j of Z (stride w) afresh into its column of MZ,
+ * and its squared M-norm. y: n doubles. */
+double remeasure(lanczos_work &L, int32_t w, int32_t j)
 {
     const int64_t n = L.n;
-    double before[64], after[64], first[64];
-    /* Against the newest columns first (the three-term recurrence of the
-     * blocks), so that the full pass that follows removes only rounding
-     * residue and rarely needs a second one. */
-    const int32_t local = col >= 0 ? (col - L.b > 0 ? col - L.b : 0) : k;
-    bool have_first = false;
-    if (local > 0 && local < k) {
-        orthogonal_pass(L, local, k, w, col, before, after);
-        for (int32_t j = 0; j < w; j++)
-            first[j] = before[j];
-        have_first = true;
+    band_vector_product(L.M, L.Z, L.y, L.n, L.hbw, w, j, L.team);
+    double norm = 0.0;
+    for (int64_t r = 0; r < n; r++) {
+        L.MZ[r * w + j] = L.y[r];
+        norm = norm + L.y[r] * L.Z[r * w + j];
     }
-    for (int pass = 0; pass < 2; pass++) {
-        bool again = orthogonal_pass(L, 0, k, w, col, before, after);
-        if (!have_first) {
-            for (int32_t j = 0; j < w; j++)
-                first[j] = before[j];
-            have_first = true;
+    return norm;
+}
+
+/* Subtracts from vector j of Z its M-components along the kept vectors
+ * index[0 … kept − 1] (M·Z carried along), adding the coefficients into
+ * column j of R. */
+void subtract_kept(lanczos_work &L, int32_t w, int32_t j, const int32_t *index, int32_t kept)
+{
+    const int64_t n = L.n;
+    for (int32_t q = 0; q < kept; q++) {
+        const int32_t i = index[q];
+        double c = 0.0;
+        for (int64_t r = 0; r < n; r++)
+            c = c + L.Z[r * w + i] * L.MZ[r * w + j];
+        L.R[q * w + j] += c;
+        for (int64_t r = 0; r < n; r++) {
+            L.Z[r * w + j] = L.Z[r * w + j] - c * L.Z[r * w + i];
+            L.MZ[r * w + j] = L.MZ[r * w + j] - c * L.MZ[r * w + i];
         }
-        if (!again)
-            break;
     }
-    for (int32_t j = 0; j < w; j++)
-        if (!(after[j] > dropped_column * dropped_column * first[j]))
-            for (int64_t r = 0; r < n; r++)
-                L.Z[r * w + j] = 0.0;
 }
 
 /* M-orthonormalises the w vectors of Z (stride w) one after the other,
- * dropping those whose M-norm falls below dropped_column of what it was;
- * R (w × w, row j for kept vector j) receives the coefficients so that
- * Z_before = Z_after·R over the kept vectors. Returns the kept count; the
- * kept vectors are packed to stride w_kept in Z, and M times them (carried
- * along through the same operations) into X. */
-int32_t orthonormalise_block(lanczos_work &L, int32_t w)
+ * twice where the first pass took more than half of a vector; R (w × w,
+ * row q for kept vector q) receives the coefficients so that
+ * Z_before = Z_after·R over the kept vectors. A vector left with at most
+ * dropped_column of the M-norm the operator gave it (first: the squared
+ * M-norms of A·v before the orthogonalisation) is dropped: what remains of
+ * it is rounding of that scale, not a direction of the Krylov space (which
+ * has run out there, as it does at the rank of a singular M). Measured
+ * against its norm on entry here instead, such a remnant would pass and be
+ * scaled up to a basis vector. MZ holds M·Z as orthogonalise measured it.
+ * Returns the kept count; the kept vectors are packed to stride kept in Z,
+ * and M times them into X. */
+int32_t orthonormalise_block(lanczos_work &L, int32_t w, const double *first)
 {
     const int64_t n = L.n;
-    band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team);
     for (int32_t p = 0; p < w * w; p++)
         L.R[p] = 0.0;
     int32_t kept = 0;
@@ -179,27 +233,21 @@ int32_t orthonormalise_block(lanczos_work &L, int32_t w)
         double before = 0.0;
         for (int64_t r = 0; r < n; r++)
             before = before + L.Z[r * w + j] * L.MZ[r * w + j];
-        for (int32_t q = 0; q < kept; q++) {
-            const int32_t i = index[q];
-            double c = 0.0;
-            for (int64_t r = 0; r < n; r++)
-                c = c + L.Z[r * w + i] * L.MZ[r * w + j];
-            L.R[q * w + j] = c;
-            for (int64_t r = 0; r < n; r++) {
-                L.Z[r * w + j] = L.Z[r * w + j] - c * L.Z[r * w + i];
-                L.MZ[r * w + j] = L.MZ[r * w + j] - c * L.MZ[r * w + i];
-            }
+        double after = before;
+        for (int32_t pass = 0; pass < 2 && kept > 0; pass++) {
+            subtract_kept(L, w, j, index, kept);
+            const double start = after;
+            after = remeasure(L, w, j);
+            if (after > 0.5 * start)
+                break;
         }
-        double after = 0.0;
-        for (int64_t r = 0; r < n; r++)
-            after = after + L.Z[r * w + j] * L.MZ[r * w + j];
-        if (!(after > dropped_column * dropped_column * before) || !(after > 0.0))
+        if (!(after > dropped_column * dropped_column * first[j]) || !(after > 0.0))
             continue;
         const double norm = std::sqrt(after);
-        const double scale = 1.0 / norm;
+        const double h = 1.0 / norm;
         for (int64_t r = 0; r < n; r++) {
-            L.Z[r * w + j] = L.Z[r * w + j] * scale;
-            L.MZ[r * w + j] = L.MZ[r * w + j] * scale;
+            L.Z[r * w + j] = L.Z[r * w + j] * h;
+            L.MZ[r * w + j] = L.MZ[r * w + j] * h;
         }
         L.R[kept * w + j] = norm;
         index[kept] = j;
@@ -312,16 +360,59 @@ void mirror(lanczos_work &L, int32_t k, int32_t col, int32_t w)
         }
 }
 
-/* Thick restart: the first q Ritz vectors become V's first q columns and H
- * their diagonal of θ; the caller appends the block that goes on. */
+/* Thick restart: the first q Ritz vectors become V's first q columns, H
+ * their diagonal of θ and S the unit matrix (the Ritz vectors are now V's
+ * columns themselves); the caller appends the block that goes on. */
 void restart(lanczos_work &L, int32_t k, int32_t q, double *row)
 {
     ritz_rows(L, k, q, L.V, L.kmax, row);
     const int64_t kmax = L.kmax;
-    for (int64_t e = 0; e < kmax * kmax; e++)
+    for (int64_t e = 0; e < kmax * kmax; e++) {
         L.H[e] = 0.0;
-    for (int32_t i = 0; i < q; i++)
+        L.S[e] = 0.0;
+    }
+    for (int32_t i = 0; i < q; i++) {
         L.H[i * kmax + i] = L.theta[i];
+        L.S[i * kmax + i] = 1.0;
+    }
+}
+
+/* How many vectors a thick restart keeps: kmax − 2·b, which leaves room for
+ * two blocks, but never fewer than the settled ones (as many as leave room
+ * for one block), and at most the basis. */
+int32_t restart_size(const lanczos_work &L, int32_t k, int32_t settled)
+{
+    int32_t q = L.kmax - 2 * L.b;
+    if (q < settled)
+        q = settled < L.kmax - L.b ? settled : L.kmax - L.b;
+    if (q > k)
+        q = k;
+    return q > 1 ? q : 1;
+}
+
+/* Of the first `run` Ritz pairs, the leading ones whose explicit backward
+ * error ‖K·y − λ·M·y‖ / ((‖K‖₁ + λ·‖M‖₁)·‖y‖) is at most tolerance
+ * (pair_residuals; y = V·s, λ = 1/θ): the coupling bound behind `run`
+ * holds only while the basis is M-orthonormal and its columns are more than
+ * rounding, which this measure does not assume. Only the wanted pairs are
+ * measured: when all of them hold, run is returned whole (the pair beyond
+ * places σ only). lambda and modes (room for want pairs) serve as work,
+ * residual receives the measures. */
+int32_t confirmed_run(lanczos_work &L, const double *K, int32_t k, int32_t run, int32_t want,
+                      double tolerance, double *lambda, double *modes, double *residual,
+                      double *row)
+{
+    const int32_t q = run < want ? run : want;
+    if (q < 1)
+        return run;
+    for (int32_t j = 0; j < q; j++)
+        lambda[j] = 1.0 / L.theta[j];
+    ritz_rows(L, k, q, modes, q, row);
+    pair_residuals(K, L.M, L.n, L.hbw, L.hbw, modes, q, lambda, q, residual, L.y);
+    for (int32_t j = 0; j < q; j++)
+        if (!(residual[j] <= tolerance))
+            return j;
+    return run;
 }
 
 /* The Sturm check of the run settled pairs, found of them wanted: σ just
@@ -380,8 +471,9 @@ int32_t factorise(lanczos_work &L, const double *K, lanczos_outcome *why)
 int32_t fresh_direction(lanczos_work &L, int32_t k)
 {
     fresh_block(L, L.b, nullptr);
-    orthogonalise(L, k, L.b, -1);
-    return orthonormalise_block(L, L.b);
+    double first[64];
+    orthogonalise(L, k, L.b, -1, first);
+    return orthonormalise_block(L, L.b, first);
 }
 
 void release(lanczos_work &L, double *block)
@@ -403,6 +495,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     why->sturm = -1;
     why->sturm_ok = 0;
     why->sigma = 0.0;
+    why->rejected = 0;
     *nconv = 0;
     if (n < 1) {
         why->cause = solver_no_rows;
@@ -440,9 +533,9 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     const int64_t vsize = static_cast<int64_t>(n) * kmax;
     const int64_t bsize = static_cast<int64_t>(n) * b;
     const int64_t hsize = static_cast<int64_t>(kmax) * kmax;
-    const int64_t total = usize + vsize + 3 * bsize + 3 * hsize + kmax +
+    const int64_t total = usize + vsize + 3 * bsize + 3 * hsize + 2 * kmax +
                           2 * static_cast<int64_t>(kmax) * b + static_cast<int64_t>(b) * b +
-                          4 * static_cast<int64_t>(kmax);
+                          4 * static_cast<int64_t>(kmax) + 3 * static_cast<int64_t>(n);
     double *block = static_cast<double *>(zero_alloc(total, sizeof(double)));
     if (block == nullptr) {
         why->cause = solver_no_memory;
@@ -462,11 +555,13 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     L.H = take(hsize);
     L.S = take(hsize);
     L.theta = take(kmax);
+    double *residual = take(kmax);
     L.C = take(static_cast<int64_t>(kmax) * b);
     L.CT = take(static_cast<int64_t>(kmax) * b);
     L.ST = take(hsize);
     L.R = take(static_cast<int64_t>(b) * b);
     double *row = take(4 * static_cast<int64_t>(kmax));
+    L.y = take(3 * static_cast<int64_t>(n));
 
     L.team = solver_team(threads, n, hbw, hbw, b);
     if (!factorise(L, K, why)) {
@@ -481,12 +576,14 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     int32_t target = want < n ? want + 1 : want; /* one beyond, for σ */
     int32_t k = 0;                               /* basis size */
     int32_t last = 0, w = 0;                     /* the newest block of V */
-    int32_t run = 0;
+    int32_t run = 0, settled = 0, held_back = 0;
     int32_t rounds = 0;
     bool stopped = false;
 
     fresh_block(L, b, set.start);
-    w = orthonormalise_block(L, b);
+    double first[64];
+    orthogonalise(L, 0, b, -1, first);
+    w = orthonormalise_block(L, b, first);
     if (w == 0) {
         /* A·x vanished for every start vector: M is zero. */
         why->cause = solver_vectors_lost;
@@ -500,9 +597,9 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
          * block was M-orthonormalised; orthogonalised, Z gives the new
          * columns of H and the coupling R. */
         band_substitute(L.U, L.X, L.Z, L.n, L.hbw, w, L.team);
-        orthogonalise(L, k, w, last);
+        orthogonalise(L, k, w, last, first);
         mirror(L, k, last, w);
-        int32_t wn = orthonormalise_block(L, w);
+        int32_t wn = orthonormalise_block(L, w, first);
         taken = taken + 1;
         if (interrupt_requested()) {
             why->cause = solver_interrupted;
@@ -514,12 +611,18 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
             release(L, block);
             return -1;
         }
-        /* With nothing left of Z the basis is invariant: its pairs are exact. */
-        run = wn == 0 ? k : settled_run(L, k, last, w, wn, tolerance);
-        while (run > 0 && !(L.theta[run - 1] > 0.0))
-            run = run - 1;
+        /* With nothing left of Z the basis is invariant: every pair is
+         * settled by the coupling bound, which then is zero. */
+        settled = wn == 0 ? k : settled_run(L, k, last, w, wn, tolerance);
+        while (settled > 0 && !(L.theta[settled - 1] > 0.0))
+            settled = settled - 1;
+        run = settled;
+        const bool at_limit = limit > 0 && taken > limit;
+        if (run >= target || wn == 0 || at_limit)
+            run = confirmed_run(L, K, k, run, want, tolerance, lambda, modes, residual, row);
 
-        bool check = run >= target;
+        held_back = settled >= target && run < target ? held_back + 1 : 0;
+        bool check = run >= target || held_back > held_back_steps;
         if (!check && wn == 0) {
             /* Invariant below the target: go on from a fresh direction, if
              * A's range has one left. */
@@ -540,9 +643,9 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
                 break;
             }
             /* A mode was missed. Keep the settled Ritz vectors (their
-             * residuals are below the tolerance), refactorise K, whose
-             * factor held the count, and go on from a fresh block until the
-             * count below σ is reached. */
+             * residuals are below the tolerance) and room for the missing
+             * ones, refactorise K, whose factor held the count, and go on
+             * from a fresh block until the count below σ is reached. */
             rounds = rounds + 1;
             if (!factorise(L, K, why)) {
                 release(L, block);
@@ -551,7 +654,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
             target = why->sturm + 1 < n ? why->sturm + 1 : n;
             if (target > kmax - 2 * b)
                 target = kmax - 2 * b > want ? kmax - 2 * b : want;
-            int32_t q = run < kmax - b ? run : kmax - b;
+            const int32_t q = settled < kmax - b ? settled : kmax - b;
             restart(L, k, q, row);
             k = q;
             wn = fresh_direction(L, k);
@@ -559,17 +662,13 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
                 run = found;
                 break;
             }
-        } else if (limit > 0 && taken > limit) {
+        } else if (at_limit) {
             stopped = true;
             run = run < want ? run : want;
             break;
         } else if (k + wn > kmax) {
             /* Thick restart: the leading Ritz vectors, then Z goes on. */
-            int32_t q = kmax - 2 * b;
-            if (q > k)
-                q = k;
-            if (q < 1)
-                q = 1;
+            const int32_t q = restart_size(L, k, settled);
             restart(L, k, q, row);
             k = q;
         }
@@ -582,6 +681,9 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     /* The pairs: λ = 1/θ ascending (θ descending), y = V·s of unit length. */
     if (run > want)
         run = want;
+    if (settled > want)
+        settled = want;
+    why->rejected = settled > run ? settled - run : 0;
     for (int32_t j = 0; j < run; j++)
         lambda[j] = 1.0 / L.theta[j];
     ritz_rows(L, k, run, modes, run, row);

@@ -54,6 +54,10 @@ struct lanczos_outcome {
     int32_t sturm;        /* negative pivots at sigma; −1 when not counted */
     int32_t sturm_ok;     /* 1 when the count equals the eigenvalues found below sigma */
     double sigma;         /* the shift of the count */
+    int32_t rejected = 0; /* pairs the coupling bound took as settled, among the
+                             wanted, that are not returned because the explicit
+                             residual of the pair or of a lower one missed the
+                             tolerance (see block_lanczos) */
 };
 
 /* Settings a caller may change; lanczos_defaults for the module. */
@@ -70,7 +74,9 @@ constexpr lanczos_settings lanczos_defaults = {0, 0, nullptr};
  *   steps      in: limit of block steps; out: steps taken, negated when the
  *              limit stopped the iteration
  *   tolerance  a Ritz pair is settled when its residual bound, from the
- *              coupling to the next block, is below tolerance·θ
+ *              coupling to the next block, is below tolerance·θ, and it is
+ *              returned only when its explicit backward error
+ *              ‖K·y − λ·M·y‖ / ((‖K‖₁ + λ·‖M‖₁)·‖y‖) is at most tolerance too
  *   threads    threads for the kernels (as inverse_iteration)
  *   nconv      out: eigenpairs returned
  *   lambda     out: nconv eigenvalues, ascending (room for neig)
@@ -78,8 +84,9 @@ constexpr lanczos_settings lanczos_defaults = {0, 0, nullptr};
  *   why        out: cause and Sturm count
  *   settings   NULL: lanczos_defaults
  * Returns 1 when finished (settled, or stopped by the step limit: then the
- * settled leading pairs), 0 when K is refused, n < 1 or the call is
- * interrupted, −1 when memory fails. The results are the same bits for
+ * settled leading pairs; fewer than wanted, without the step limit, when
+ * A's range has no more or why->rejected says so), 0 when K is refused,
+ * n < 1 or the call is interrupted, −1 when memory fails. The results are the same bits for
  * every thread count. */
 int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, int32_t neig,
                       int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,

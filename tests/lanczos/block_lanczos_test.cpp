@@ -253,6 +253,117 @@ TEST(BlockLanczos, SturmCheckFindsTheModesAStartBlockMisses)
     }
 }
 
+/* The eigenvalues of the default solver, which shares the factor of K but
+ * measures every estimate on K and M themselves. */
+std::vector<double> inverse_eigenvalues(const pencil &p, int32_t neig)
+{
+    std::vector<double> lambda(neig), modes(static_cast<size_t>(p.n) * neig);
+    int32_t passes = 10000, nconv = 0;
+    EXPECT_EQ(inverse_iteration(p.K.data(), p.M.data(), p.n, p.hbw, p.hbw, neig, &passes, 1e-12,
+                                &nconv, lambda.data(), modes.data(), 1),
+              1);
+    EXPECT_EQ(nconv, neig);
+    return lambda;
+}
+
+/* pair_residuals of the returned pairs, each at most tol. */
+void expect_residuals_hold(const pencil &p, const run_result &r, double tol)
+{
+    std::vector<double> residual(std::max(r.nconv, 1)), work(2 * static_cast<size_t>(p.n));
+    pair_residuals(p.K.data(), p.M.data(), p.n, p.hbw, p.hbw, r.modes.data(), r.nconv,
+                   r.lambda.data(), r.nconv, residual.data(), work.data());
+    for (int32_t j = 0; j < r.nconv; j++)
+        EXPECT_LE(residual[j], tol) << "pair " << j;
+}
+
+/* Nearly singular K: free beams on soft springs, whose two rigid-body modes
+ * lie eight to ten decades below the bending modes in λ, and a cantilever
+ * with lumped masses (M singular), asked for as many modes as M has rank.
+ * The reference is dsygv on M x = μ K x, which resolves the soft modes far
+ * better than K x = λ M x does; still, their eigenvalues move by about 1e-6
+ * with the rounding of K's factor (two dense solvers differ by that much),
+ * so the dense check is loose and the tight one is against the default
+ * solver: to 1e-7, as the projected problem of Lanczos, solved to about
+ * ε·θ_max, leaves the λ of bending modes nine decades above the rigid ones
+ * (the strip's fourth mode) no closer. Wrong pairs once came back as
+ * converged here: 1663 for 487.6 on one element, 0.024 and 0.033 for
+ * 0.0257 and 0.0445 on twenty, 332.51 for 334.05 on the strip. */
+TEST(BlockLanczos, SoftSpringBeamsMatchInverseIterationAndTheDenseSolution)
+{
+    const double EI = 2.1e5, mu = 7.85, L = 3, soft = 1e-6 * EI / (L * L * L);
+    struct beam_case {
+        const char *name;
+        pencil p;
+        int32_t neig;
+    };
+    beam_case cases[] = {
+        {"one element", soft_spring_beam(1, EI, mu, L, soft), 3},
+        {"twenty elements", soft_spring_beam(20, EI, mu, L, soft), 6},
+        {"steel strip", soft_spring_beam(60, 700, 3.14, 1, 1e-3), 5},
+        {"lumped cantilever", lumped_cantilever(12, 5u), 12},
+    };
+    for (beam_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        solve_dense_finite(c.p);
+        ASSERT_GE(static_cast<int32_t>(c.p.lambda.size()), c.neig);
+        const std::vector<double> inverse = inverse_eigenvalues(c.p, c.neig);
+        run_result r = run(c.p, c.neig, 1e-8);
+        ASSERT_EQ(r.result, 1);
+        ASSERT_EQ(r.nconv, c.neig);
+        EXPECT_EQ(r.why.rejected, 0);
+        expect_sturm_count(r, c.p.lambda);
+        expect_residuals_hold(c.p, r, 1e-8);
+        for (int32_t j = 0; j < c.neig; j++) {
+            EXPECT_NEAR(r.lambda[j], inverse[j], 1e-7 * inverse[j]) << j;
+            EXPECT_NEAR(r.lambda[j], c.p.lambda[j], 1e-5 * c.p.lambda[j]) << j;
+        }
+    }
+}
+
+/* Twelve modes of a beam on soft springs span eleven decades: there the
+ * rounding of the projected problem keeps the deepest Ritz vectors from a
+ * backward error of 1e-8, though their coupling bound settles them. They
+ * are not returned, and the count says how many; a looser tolerance takes
+ * them all. Whatever is returned holds its tolerance and is right. */
+TEST(BlockLanczos, PairsWhoseResidualMissesTheToleranceAreNotReturned)
+{
+    const double EI = 1538.5, L = 2.45;
+    pencil p = soft_spring_beam(27, EI, 4.3, L, 5e-6 * EI / (L * L * L));
+    const int32_t neig = 12;
+    const std::vector<double> inverse = inverse_eigenvalues(p, neig);
+    for (double tol : {1e-8, 1e-6}) {
+        SCOPED_TRACE(tol);
+        run_result r = run(p, neig, tol);
+        ASSERT_EQ(r.result, 1);
+        EXPECT_GT(r.steps, 0) << "ended before the step limit";
+        EXPECT_EQ(r.nconv + r.why.rejected, neig);
+        if (tol < 1e-7) {
+            EXPECT_GT(r.why.rejected, 0);
+        } else {
+            EXPECT_EQ(r.why.rejected, 0);
+        }
+        expect_residuals_hold(p, r, tol);
+        for (int32_t j = 0; j < r.nconv; j++)
+            EXPECT_NEAR(r.lambda[j], inverse[j], 1e-6 * inverse[j]) << j;
+    }
+}
+
+/* A tolerance so loose that Ritz values settle far from their eigenvalues:
+ * the count below σ finds more eigenvalues than pairs, the rounds of fresh
+ * blocks run out, and the call says so (sturm_ok 0) with the true count. */
+TEST(BlockLanczos, SturmCountThatDisagreesIsReported)
+{
+    pencil p = random_pencil(120, 5, 11u);
+    solve_dense(p);
+    const int32_t neig = 10;
+    run_result r = run(p, neig, 1e-1);
+    ASSERT_EQ(r.result, 1);
+    ASSERT_EQ(r.nconv, neig);
+    EXPECT_EQ(r.why.sturm_ok, 0);
+    EXPECT_EQ(r.why.sturm, count_below(p.lambda, r.why.sigma));
+    EXPECT_GT(r.why.sturm, count_below(r.lambda, r.why.sigma));
+}
+
 /* Failure paths: nothing returned, the cause, and every block released. */
 TEST(BlockLanczos, FailurePathsReturnNothingAndReleaseEverything)
 {

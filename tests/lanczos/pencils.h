@@ -83,6 +83,74 @@ inline void solve_dense_finite(pencil &p)
     }
 }
 
+/* Adds the symmetric 4 × 4 matrix e (row-major) of the beam element between
+ * the nodes j and j + 1 into the band a, DOFs w, θ per node (row 2·node +
+ * DOF, less the first `held` rows, which are left out). */
+inline void add_beam_element(std::vector<double> &a, int32_t hbw, int32_t j, int32_t held,
+                             const double (&e)[4][4])
+{
+    for (int32_t r = 0; r < 4; r++)
+        for (int32_t c = r; c < 4; c++) {
+            const int32_t i = 2 * j + r - held, k = 2 * j + c - held;
+            if (i >= 0 && k >= 0)
+                a[static_cast<size_t>(i) * hbw + (k - i)] += e[r][c];
+        }
+}
+
+/* The bending stiffness of a beam element of length h. */
+inline void beam_stiffness(double EI, double h, double (&e)[4][4])
+{
+    const double a = EI / (h * h * h), b = a * h, d = b * h;
+    const double k[4][4] = {{12 * a, 6 * b, -12 * a, 6 * b},
+                            {6 * b, 4 * d, -6 * b, 2 * d},
+                            {-12 * a, -6 * b, 12 * a, -6 * b},
+                            {6 * b, 2 * d, -6 * b, 4 * d}};
+    std::copy(&k[0][0], &k[0][0] + 16, &e[0][0]);
+}
+
+/* A free beam of ne equal elements on [0, L] with its consistent mass (EI,
+ * mass per length mu), DOFs w, θ per node, on springs of stiffness `spring`
+ * across w at both ends: a nearly singular K, whose two rigid-body modes on
+ * the soft springs lie many decades below the bending modes. */
+inline pencil soft_spring_beam(int32_t ne, double EI, double mu, double L, double spring)
+{
+    pencil p = empty_pencil(2 * (ne + 1), 4);
+    const double h = L / ne, r = mu * h / 420.0, u = r * h;
+    const double m[4][4] = {{156 * r, 22 * u, 54 * r, -13 * u},
+                            {22 * u, 4 * u * h, 13 * u, -3 * u * h},
+                            {54 * r, 13 * u, 156 * r, -22 * u},
+                            {-13 * u, -3 * u * h, -22 * u, 4 * u * h}};
+    double k[4][4];
+    beam_stiffness(EI, h, k);
+    for (int32_t j = 0; j < ne; j++) {
+        add_beam_element(p.K, p.hbw, j, 0, k);
+        add_beam_element(p.M, p.hbw, j, 0, m);
+    }
+    p.K[0] += spring;
+    p.K[static_cast<size_t>(2 * ne) * p.hbw] += spring;
+    return p;
+}
+
+/* A cantilever of ne beam elements without element mass, clamped at its
+ * first node, with random bending stiffness per element and random lumped
+ * masses on the deflections only (M singular: the rotations have none). */
+inline pencil lumped_cantilever(int32_t ne, uint32_t seed)
+{
+    pencil p = empty_pencil(2 * ne, 4);
+    uint32_t s = seed;
+    auto rnd = [&s]() {
+        s = s * 1664525u + 1013904223u;
+        return (s >> 8) / 16777216.0;
+    };
+    for (int32_t j = 0; j < ne; j++) {
+        double k[4][4];
+        beam_stiffness(100.0 + 900.0 * rnd(), 0.1 + 0.4 * rnd(), k);
+        add_beam_element(p.K, p.hbw, j, 2, k);
+        p.M[static_cast<size_t>(2 * j) * p.hbw] = 0.2 + 5.0 * rnd();
+    }
+    return p;
+}
+
 /* Reference eigenvalues below sigma. */
 inline int32_t count_below(const std::vector<double> &lambda, double sigma)
 {
