@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "band/band.h"
+
 /* ---- driver (eigen_analysis.cpp) --------------------------------------- */
 
 enum { max_iterations = 10000 };
@@ -39,7 +41,8 @@ enum analysis_status {
     status_vectors_lost,          /* Gram–Schmidt removed every vector */
     status_no_vectors,            /* neig was 0 */
     status_interrupted,           /* the interrupt poll said stop */
-    status_sturm_mismatch         /* Lanczos: the Sturm count disagrees */
+    status_sturm_mismatch,        /* Lanczos: the Sturm count disagrees */
+    status_rejected               /* every computed pair failed its residual test */
 };
 
 /* Receives K and M as assembled, with nodal masses and springs, before the
@@ -66,7 +69,19 @@ struct analysis_info {
     double pivot;        /* the pivot found in that row */
     int32_t sturm;       /* Lanczos: eigenvalues below sturm_shift, −1 otherwise */
     double sturm_shift;  /* Lanczos: the shift of the Sturm count */
+    /* Elements that took no part in the assembly (none when it did not
+     * run). */
+    assembly_skips skipped;
+    int32_t nmass;         /* free DOFs whose diagonal of the reduced M is positive */
+    int32_t rejected;      /* pairs dropped: backward error above residual_limit */
+    double residual_limit; /* residual_bound of the tolerance used */
 };
+
+/* Backward error above which a computed pair is not returned: sqrt of the
+ * solver's tolerance. Inverse iteration settles λ to the tolerance, which
+ * leaves the vector (and so the backward error) accurate to about its
+ * square root; a spurious pair of a singular M lies far above (0.1 to 1). */
+double residual_bound(double tolerance);
 
 /* Runs the whole analysis on the model arrays and returns nconv, the number
  * of eigenpairs found, or 0 when a phase failed.

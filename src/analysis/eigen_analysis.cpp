@@ -3,9 +3,10 @@
  * iteration, or block Lanczos when the options ask for it) and mode
  * expansion, timed and reported step by step.
  *
- *   neig                  wanted eigenpairs; the iteration runs with
- *                         min(neig, nred) vectors, nred the order after the
- *                         supports, since that order has no more eigenpairs
+ *   neig                  wanted eigenpairs; the solver runs with
+ *                         min(neig, nred, nmass) vectors, nred the order
+ *                         after the supports and nmass its DOFs with mass,
+ *                         since there are no more finite eigenpairs
  *   ncoor … nnode         model counts
  *   xy, km, eltype, ep    model arrays, read only
  *   support_codes, mk, sc support code per node, nodal masses, springs
@@ -16,6 +17,9 @@
  *                         normalisation (NULL: analysis_defaults)
  *   info                  NULL, or in: where K and M and the residuals go;
  *                         out: status, sizes, passes, times, refusal
+ * Every returned pair has a backward error of at most
+ * residual_bound(tolerance); pairs above it are dropped and counted in
+ * info->rejected.
  * Returns nconv, or 0 when a phase failed (K and M are released on every way
  * out; the report stops after the last step that ran). The interrupt poll is
  * asked by the assembly and the solver; an interrupted analysis ends as a
@@ -54,6 +58,50 @@ int32_t solver_status(const solver_outcome &why, int32_t neig)
     }
 }
 
+/* Free DOFs whose diagonal of the reduced M is positive. For a positive
+ * semi-definite M a zero diagonal means a zero row and column: such a DOF
+ * cannot carry a finite eigenvalue, so the finite pairs number at most this
+ * count, and a vector beyond it would only collect rounding. */
+int32_t mass_dof_count(const double *M, int32_t nred, int32_t hbw)
+{
+    int32_t count = 0;
+    for (int64_t i = 0; i < nred; i++)
+        if (M[i * hbw] > 0.0)
+            count = count + 1;
+    return count;
+}
+
+/* Keeps only the pairs whose backward error is at most bound: the kept
+ * pairs close up in their order (lambda, the block of nred rows from stride
+ * nconv to the new count, and the residuals beside them). Returns the kept
+ * count. A NaN residual fails the test. */
+int32_t keep_true_pairs(double *lambda, double *modes, double *residual, int32_t nred,
+                        int32_t nconv, double bound)
+{
+    int32_t kept = 0;
+    for (int32_t j = 0; j < nconv; j++)
+        if (residual[j] <= bound)
+            kept = kept + 1;
+    if (kept == nconv)
+        return kept;
+    /* A value moves to a place at or before its own, and ascending rows
+     * never overwrite one still to be moved. */
+    for (int64_t r = 0; r < nred; r++) {
+        int32_t q = 0;
+        for (int32_t j = 0; j < nconv; j++)
+            if (residual[j] <= bound)
+                modes[r * kept + q++] = modes[r * nconv + j];
+    }
+    int32_t q = 0;
+    for (int32_t j = 0; j < nconv; j++)
+        if (residual[j] <= bound) {
+            lambda[q] = lambda[j];
+            residual[q] = residual[j];
+            q = q + 1;
+        }
+    return kept;
+}
+
 /* Backward errors of the nconv reduced pairs into info->residual. */
 void measure_residuals(const double *K, const double *M, int32_t nred, int32_t hbw,
                        const double *modes, const double *lambda, int32_t nconv,
@@ -71,6 +119,8 @@ void measure_residuals(const double *K, const double *M, int32_t nred, int32_t h
 }
 
 } // namespace
+
+double residual_bound(double tolerance) { return std::sqrt(tolerance); }
 
 int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
                        int32_t nelem, int32_t nnode, const double *xy, const int32_t *km,
@@ -90,6 +140,10 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
         info->pivot = 0.0;
         info->sturm = -1;
         info->sturm_shift = 0.0;
+        info->skipped = assembly_skips{};
+        info->nmass = 0;
+        info->rejected = 0;
+        info->residual_limit = residual_bound(opt.tolerance);
     }
 
     int32_t n = 0;
@@ -116,8 +170,8 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
     report_step(report_assembly_begins);
 
     run_stats.phase_start = clock_seconds();
-    if (assemble_km(K, M, n, hbw, nelem, nnode, ncoor, ndof, nenode, nepar, xy, km, eltype,
-                    ep) == 0) {
+    if (assemble_km(K, M, n, hbw, nelem, nnode, ncoor, ndof, nenode, nepar, xy, km, eltype, ep,
+                    info != nullptr ? &info->skipped : nullptr) == 0) {
         if (interrupt_latched())
             return fail(info, status_interrupted, K, M);
         notify(notify_error, error_assembly);
@@ -143,8 +197,15 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
     solver_outcome why = {solver_done, {-1, 0.0}};
     lanczos_outcome sturm = {solver_done, {-1, 0.0}, -1, 0, 0.0};
     /* Surplus vectors could never settle and would keep the iteration to its
-     * pass limit; with neig above nred the block holds nred vectors. */
-    const int32_t block = neig < nred ? neig : nred;
+     * pass limit, or settle on rounding into spurious pairs: the block holds
+     * at most nred vectors, and at most as many as free DOFs carry mass (a
+     * model without any mass keeps nred, and its vectors vanish). */
+    const int32_t nmass = mass_dof_count(M, nred, hbw);
+    if (info != nullptr)
+        info->nmass = nmass;
+    int32_t block = neig < nred ? neig : nred;
+    if (nmass > 0 && block > nmass)
+        block = nmass;
     int32_t result = 0;
     if (opt.method == method_lanczos) {
         result = block_lanczos(K, M, nred, hbw, block, &iteration, opt.tolerance, opt.threads,
@@ -169,6 +230,30 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
     run_stats.solve_seconds = clock_seconds() - run_stats.phase_start;
     report_step(report_solution_done);
 
+    /* Only true eigenpairs leave: each pair's backward error, measured on
+     * the unit-length vectors, must meet residual_bound. What the mass count
+     * cannot see (a rank-deficient M with a positive diagonal) ends here. */
+    double *check = static_cast<double *>(
+        zero_alloc(2 * static_cast<int64_t>(nred) + nconv, sizeof(double)));
+    if (check == nullptr) {
+        notify(notify_error, error_solver);
+        return fail(info, status_no_memory, K, M);
+    }
+    double *measured = check + 2 * static_cast<int64_t>(nred);
+    pair_residuals(K, M, nred, hbw, hbw, modes, nconv, lambda, nconv, measured, check);
+    const int32_t kept =
+        keep_true_pairs(lambda, modes, measured, nred, nconv, residual_bound(opt.tolerance));
+    /* Lanczos holds back the pairs that miss its own, tighter residual test
+     * (the tolerance itself); they count as rejected with that bound. */
+    const int32_t held_back = opt.method == method_lanczos ? sturm.rejected : 0;
+    if (info != nullptr) {
+        info->rejected = nconv - kept + held_back;
+        if (held_back > 0)
+            info->residual_limit = opt.tolerance;
+    }
+    const bool all_rejected = kept == 0 && nconv + held_back > 0;
+    nconv = kept;
+
     if (opt.mass_normalise != 0)
         m_normalise_columns(modes, M, nred, hbw, nconv);
     if (info != nullptr) {
@@ -176,13 +261,21 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
         /* A stop at the step limit comes before the Sturm check. */
         if (opt.method == method_lanczos && nconv > 0 && iteration > 0 && sturm.sturm_ok == 0)
             info->status = status_sturm_mismatch;
+        if (all_rejected)
+            info->status = status_rejected;
         info->sturm = sturm.sturm;
         info->sturm_shift = sturm.sigma;
         info->passes = iteration;
         info->solve_seconds = run_stats.solve_seconds;
-        if (info->residual != nullptr)
+        /* Unit-length vectors have been measured already; mass-normalised
+         * ones are measured as they are returned. */
+        if (info->residual != nullptr && opt.mass_normalise != 0)
             measure_residuals(K, M, nred, hbw, modes, lambda, nconv, info->residual);
+        else if (info->residual != nullptr)
+            for (int32_t j = 0; j < nconv; j++)
+                info->residual[j] = measured[j];
     }
+    zero_free(check);
     expand_modes(modes, hbw, support_codes, nnode, ndof, nred, nconv);
     zero_free(K);
     zero_free(M);

@@ -10,6 +10,10 @@
  *           global DOFs, (node − 1)·ndof + p
  *   xy, km, eltype, ep
  *           coordinates, incidences (1-based nodes), type records, parameters
+ *   skipped NULL, or out: the elements whose type is unknown or whose routine
+ *           returned 0; their ke and me are added as for any element (as
+ *           cleared, or as the routine left them), so that K and M are the
+ *           same with and without the record
  * Returns 1, or 0 when the two element work buffers cannot be obtained (K and
  * M are then untouched) or when the interrupt poll, asked before every
  * assembly_poll-th element, said stop (K and M then hold part of the sums).
@@ -47,12 +51,24 @@ static void add_block(double *K, double *M, bool add_mass, const double *ke, con
     }
 }
 
+/* Notes element e of type code (0: none) as skipped. */
+static void record_skip(assembly_skips *skipped, int32_t e, int32_t code)
+{
+    if (skipped->count < skips_listed) {
+        skipped->element[skipped->count] = e;
+        skipped->type[skipped->count] = code;
+    }
+    skipped->count = skipped->count + 1;
+}
+
 int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem, int32_t nnode,
                     int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
                     const double *xy, const int32_t *km, const int32_t *eltype,
-                    const double *ep)
+                    const double *ep, assembly_skips *skipped)
 {
     (void)nnode;
+    if (skipped != nullptr)
+        *skipped = assembly_skips{};
     int64_t nd_max = static_cast<int64_t>(ndof) * nenode;
     int64_t work = nd_max * nd_max;
     double *ke = static_cast<double *>(zero_alloc(work, sizeof(double)));
@@ -79,10 +95,12 @@ int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
         zero_doubles(me, work);
         int32_t elem_ndof = ndof;
         int32_t elem_nodes = nenode;
-        element_matrices(e, xy, km, eltype, ep, nenode, ncoor, &elem_ndof, &elem_nodes, nepar,
-                         ke, me);
-        bool add_mass = element_me_use(element_type_code(e, eltype, ncoor, ndof, nenode,
-                                                         nepar)) == me_mass_matrix;
+        int32_t computed = element_matrices(e, xy, km, eltype, ep, nenode, ncoor, &elem_ndof,
+                                            &elem_nodes, nepar, ke, me);
+        int32_t code = element_type_code(e, eltype, ncoor, ndof, nenode, nepar);
+        bool add_mass = element_me_use(code) == me_mass_matrix;
+        if (computed == 0 && skipped != nullptr)
+            record_skip(skipped, e, code);
         int64_t nd = static_cast<int64_t>(elem_ndof) * elem_nodes;
         const int32_t *row = km + static_cast<int64_t>(e - 1) * nenode;
 

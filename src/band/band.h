@@ -22,15 +22,29 @@ int32_t half_bandwidth(const int32_t *km, const int32_t *eltype, int32_t nelem, 
 /* Sets count doubles to 0; count <= 0 leaves the buffer alone. */
 void zero_doubles(double *buffer, int64_t count);
 
+/* Elements that took no part in an assembly: those whose type code is
+ * unknown or whose routine refused them (a line element of zero length, a
+ * triangle without area). count is their number; element and type hold the
+ * 1-based number and the type code (0: no type fits the counts) of the first
+ * min(count, skips_listed) of them, in element order. */
+enum { skips_listed = 3 };
+struct assembly_skips {
+    int32_t count;
+    int32_t element[skips_listed];
+    int32_t type[skips_listed];
+};
+
 /* Clears K, adds every element's stiffness into K and its mass matrix into M
  * (M keeps the nodal masses it holds). Returns 1, or 0 when the element work
  * buffers cannot be obtained (K and M untouched) or when interrupt_requested
- * said stop (asked every assembly_poll elements). nnode is not read. */
+ * said stop (asked every assembly_poll elements). nnode is not read.
+ * skipped: NULL, or receives the elements that took no part (cleared first);
+ * recording them changes nothing of K and M. */
 enum { assembly_poll = 1024 };
 int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem, int32_t nnode,
                     int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
                     const double *xy, const int32_t *km, const int32_t *eltype,
-                    const double *ep);
+                    const double *ep, assembly_skips *skipped = nullptr);
 
 /* K[k·hbw] += sc[k] for every global DOF k. */
 void add_springs(double *K, int32_t hbw, const double *sc, int32_t nnode, int32_t ndof);

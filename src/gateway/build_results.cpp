@@ -26,14 +26,15 @@
 const char *const info_field_names[info_field_count] = {
     "status",        "n",        "hbw",       "passes", "assembly_seconds",
     "solve_seconds", "residual", "row",       "node",   "dof",
-    "pivot",         "sturm",    "hbw_given", "K",      "M"};
+    "pivot",         "sturm",    "hbw_given", "K",      "M",
+    "element_type"};
 
 namespace {
 
 const char *const status_names[] = {
     "converged",   "pass_limit",      "no_free_dof",  "not_positive_definite",
     "no_memory",   "assembly_failed", "vectors_lost", "no_vectors",
-    "interrupted", "sturm_mismatch"};
+    "interrupted", "sturm_mismatch",  "rejected"};
 
 /* Keeps K and M as the sparse fields of the fourth output. */
 struct keeper {
@@ -110,6 +111,11 @@ int32_t fill_info(const result_output *out, const analysis_info &info, int32_t n
     if (info.sturm >= 0 && !set_scalar(out, info_sturm, info.sturm))
         return 0;
     if (!set_scalar(out, info_hbw_given, hbw_given))
+        return 0;
+    /* The type the model's counts select (the store's type records are all
+     * 0, so every element has it), 0 when none fits. */
+    if (!set_scalar(out, info_element_type,
+                    identify_element(model.ncoor, model.ndof, model.nenode, model.nepar)))
         return 0;
     return 1;
 }
@@ -221,6 +227,11 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
         release(out, lambda, modes, residual);
         return call_fail(error, id_no_memory, text_no_memory);
     }
+    /* Elements left out of the assembly come first: they may be why fewer
+     * pairs came back. */
+    if (warnings != nullptr)
+        add_skip_warning(warnings, info.skipped, model.ncoor, model.ndof, model.nenode,
+                         model.nepar);
     if (warnings != nullptr)
         add_call_warnings(warnings, info, neig, nconv, model.ndof, opt.analysis.max_passes);
 

@@ -63,6 +63,13 @@ void add_no_modes(call_warnings *w, const analysis_info &info, int32_t ndof, int
             "an den freien Freiheitsgraden null (fehlen Massen?).",
             head);
         break;
+    case status_rejected:
+        add(w, id_no_modes,
+            "%s keines der %d berechneten Paare erfuellt die Residuenschranke %.3g "
+            "(Rueckwaertsfehler); die Massenmatrix ist singulaer oder nicht positiv definit "
+            "(Freiheitsgrade ohne Masse, negative Massen?).",
+            head, static_cast<int>(info.rejected), info.residual_limit);
+        break;
     case status_pass_limit:
         add(w, id_no_modes,
             "%s die Iteration hat ihre Grenze von %d Durchgaengen erreicht, bevor ein "
@@ -86,9 +93,18 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
             "Die Iteration hat ihre Grenze von %d Durchgaengen erreicht; nur %d von %d "
             "Eigenpaaren sind konvergiert.",
             static_cast<int>(max_passes), static_cast<int>(nconv), static_cast<int>(neig));
-    /* Settled with fewer vectors than free DOFs and than asked: the
-     * M-orthonormalisation removed some. */
-    else if (nconv < neig && nconv < info.nred && info.status == status_converged)
+    /* Some computed pairs failed their residual test and were dropped. */
+    else if (nconv < neig && info.rejected > 0)
+        add(warnings, id_fewer_modes,
+            "Nur %d von %d Eigenpaaren gefunden: %d berechnete Paare wurden verworfen, weil "
+            "ihr Rueckwaertsfehler die Schranke %.3g ueberschreitet (Massenmatrix singulaer "
+            "oder nicht positiv definit?).",
+            static_cast<int>(nconv), static_cast<int>(neig), static_cast<int>(info.rejected),
+            info.residual_limit);
+    /* Settled with fewer vectors than asked, than free DOFs and than DOFs
+     * with mass: the M-orthonormalisation removed some. */
+    else if (nconv < neig && nconv < info.nred && nconv < info.nmass &&
+             info.status == status_converged)
         add(warnings, id_fewer_modes,
             "Nur %d von %d Eigenpaaren gefunden: Vektoren sind bei der M-Orthonormierung "
             "verschwunden; die Massenmatrix ist an den freien Freiheitsgraden singulaer oder "
@@ -103,7 +119,18 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
         add(warnings, id_sturm,
             "Die Sturm-Pruefung konnte wegen zu kleiner Pivots nicht ausgefuehrt werden; ob "
             "ein Eigenpaar fehlt, ist unbekannt.");
-    if (neig > info.nred && info.nred == 1)
+    if (info.nmass > 0 && info.nmass < info.nred && neig > info.nmass && info.nmass == 1)
+        add(warnings, id_fewer_modes,
+            "Nur ein freier Freiheitsgrad traegt Masse; das System hat damit hoechstens ein "
+            "endliches Eigenpaar (neig = %d).",
+            static_cast<int>(neig));
+    else if (info.nmass > 0 && info.nmass < info.nred && neig > info.nmass)
+        add(warnings, id_fewer_modes,
+            "Nur %d der %d freien Freiheitsgrade tragen Masse; das System hat damit hoechstens "
+            "%d endliche Eigenpaare (neig = %d).",
+            static_cast<int>(info.nmass), static_cast<int>(info.nred),
+            static_cast<int>(info.nmass), static_cast<int>(neig));
+    else if (neig > info.nred && info.nred == 1)
         add(warnings, id_fewer_modes,
             "Das System hat nur einen freien Freiheitsgrad und damit hoechstens ein Eigenpaar "
             "(neig = %d).",
@@ -113,4 +140,100 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
             "Das System hat nur %d freie Freiheitsgrade und damit hoechstens so viele "
             "Eigenpaare (neig = %d).",
             static_cast<int>(info.nred), static_cast<int>(neig));
+}
+
+/* ---- elements left out of the assembly ---------------------------------- */
+
+namespace {
+
+const char id_element_skipped[] = "torvak_s:elementSkipped";
+
+/* Why an element of type code took no part, into reason (size bytes). */
+void skip_reason(char *reason, size_t size, int32_t code, int32_t ncoor, int32_t ndof,
+                 int32_t nenode, int32_t nepar)
+{
+    switch (code) {
+    case 0:
+        std::snprintf(reason, size,
+                      "kein Elementtyp passt zu ncoor = %d, ndof = %d, nenode = %d, nepar = %d",
+                      static_cast<int>(ncoor), static_cast<int>(ndof), static_cast<int>(nenode),
+                      static_cast<int>(nepar));
+        break;
+    case type_plane_truss:
+    case type_space_truss:
+    case type_beam:
+    case type_foundation_beam:
+    case type_beam_mass:
+    case type_plane_frame:
+    case type_plane_frame_mass:
+    case type_space_frame:
+        std::snprintf(reason, size, "Elementtyp %d, Laenge unter %g", static_cast<int>(code),
+                      min_element_length);
+        break;
+    case type_plane_triangle:
+        std::snprintf(reason, size, "Elementtyp %d, Flaeche nahezu null oder nu = 1",
+                      static_cast<int>(code));
+        break;
+    case type_scalar_triangle:
+        std::snprintf(reason, size, "Elementtyp %d, Flaeche nahezu null",
+                      static_cast<int>(code));
+        break;
+    default:
+        std::snprintf(reason, size, "Elementtyp %d, von seiner Elementroutine abgelehnt",
+                      static_cast<int>(code));
+        break;
+    }
+}
+
+#if defined(__GNUC__)
+__attribute__((format(printf, 3, 4)))
+#endif
+void append(char *text, size_t *used, const char *format, ...)
+{
+    if (*used + 1 >= warning_text_size)
+        return;
+    va_list values;
+    va_start(values, format);
+    int n = std::vsnprintf(text + *used, warning_text_size - *used, format, values);
+    va_end(values);
+    if (n > 0)
+        *used = *used + static_cast<size_t>(n) < warning_text_size
+                    ? *used + static_cast<size_t>(n)
+                    : warning_text_size - 1;
+}
+
+} // namespace
+
+void add_skip_warning(call_warnings *warnings, const assembly_skips &skipped, int32_t ncoor,
+                      int32_t ndof, int32_t nenode, int32_t nepar)
+{
+    if (skipped.count <= 0)
+        return;
+    const int32_t listed = skipped.count < skips_listed ? skipped.count : skips_listed;
+    char text[warning_text_size] = "";
+    char reason[160];
+    size_t used = 0;
+    if (skipped.count == 1)
+        append(text, &used, "Element %d wird nicht verwendet",
+               static_cast<int>(skipped.element[0]));
+    else
+        append(text, &used,
+               "%d Elemente werden nicht verwendet: ", static_cast<int>(skipped.count));
+    /* Listed elements of one type share the reason after the last of them. */
+    for (int32_t i = 0; i < listed; i++) {
+        if (skipped.count > 1)
+            append(text, &used, "%sElement %d",
+                   i == 0 ? "" : (i == listed - 1 && listed == skipped.count ? " und " : ", "),
+                   static_cast<int>(skipped.element[i]));
+        if (i == listed - 1 || skipped.type[i + 1] != skipped.type[i]) {
+            skip_reason(reason, sizeof reason, skipped.type[i], ncoor, ndof, nenode, nepar);
+            append(text, &used, " (%s)", reason);
+        }
+    }
+    if (skipped.count > listed)
+        append(text, &used, " und weitere");
+    append(text, &used, "%s",
+           skipped.count == 1 ? "; es traegt nichts zu K und M bei."
+                              : "; sie tragen nichts zu K und M bei.");
+    add(warnings, id_element_skipped, "%s", text);
 }

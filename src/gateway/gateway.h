@@ -40,7 +40,8 @@ void model_free(void);
 enum arg_state {
     arg_ok = 0,          /* data holds rows·cols doubles, column-major */
     arg_not_numeric = 1, /* neither numeric nor logical: not readable */
-    arg_no_memory = 2    /* its conversion to doubles could not be stored */
+    arg_no_memory = 2,   /* its conversion to doubles could not be stored */
+    arg_complex = 3      /* complex with an imaginary part that is not all zero */
 };
 
 struct arg_matrix {
@@ -194,6 +195,7 @@ enum info_field {
     info_hbw_given,
     info_K,
     info_M,
+    info_element_type,
     info_field_count
 };
 extern const char *const info_field_names[info_field_count];
@@ -220,7 +222,7 @@ struct result_output {
 
 /* ---- warnings (call_warnings.cpp) -------------------------------------- */
 
-enum { max_warnings = 3, warning_text_size = 480 };
+enum { max_warnings = 4, warning_text_size = 480 };
 /* Warnings of a call, raised by the adapter after everything is released. */
 struct call_warnings {
     int32_t count;
@@ -235,6 +237,12 @@ struct call_warnings {
  * refused DOF to its node. */
 void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32_t neig,
                        int32_t nconv, int32_t ndof, int32_t max_passes);
+
+/* Adds torvak_s:elementSkipped when the assembly left elements out: how
+ * many, the first of them and why (no type fits the model's counts ncoor,
+ * ndof, nenode, nepar, or the type's routine refused the element). */
+void add_skip_warning(call_warnings *warnings, const assembly_skips &skipped, int32_t ncoor,
+                      int32_t ndof, int32_t nenode, int32_t nepar);
 
 /* ---- results (build_results.cpp) --------------------------------------- */
 

@@ -14,11 +14,15 @@
  * 0 with the message written; once model_alloc has run, a failure releases
  * the store before returning. Nothing after a failed check runs.
  *
- * Each argument is tested for readability where it is first read. Matrices
- * are stored row-major: a matrix argument is transposed from its column-major
- * data, a vector (one row or one column) is taken in its stored order, node
- * by node. Node numbers in km are rounded by truncating v + node_round_up
- * and must lie in 1 … nnode; all other values are copied as they are. */
+ * Each argument is tested for readability where it is first read; a complex
+ * argument whose imaginary part is not all zero is not readable. After the
+ * other checks of an argument its values must be finite: NaN or Inf in neig,
+ * a count, xy, ep, mk, kr or sc is refused (in km the node-number check
+ * refuses them). Matrices are stored row-major: a matrix argument is
+ * transposed from its column-major data, a vector (one row or one column) is
+ * taken in its stored order, node by node. Node numbers in km are rounded by
+ * truncating v + node_round_up and must lie in 1 … nnode; all other values
+ * are copied as they are. */
 #include "gateway.h"
 
 #include <climits>
@@ -45,6 +49,18 @@ const char text_ndof[] = "Mehr als 9 Freiheitsgrade je Knoten werden von torvak_
 const char text_node_numbers[] = "Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und "
                                  "nnode liegen.";
 const char text_kr[] = "Falsche Dimension der Randbedingungsmatrix kr.";
+
+/* Messages of the value tests: NaN or Inf in a model matrix. */
+const char text_xy_finite[] = "Werte der Koordinatenmatrix xy muessen endlich sein (kein NaN "
+                              "oder Inf).";
+const char text_ep_finite[] = "Werte der Elementparametermatrix ep muessen endlich sein (kein "
+                              "NaN oder Inf).";
+const char text_mk_finite[] = "Werte der Matrix der Knotenmassen mk muessen endlich sein (kein "
+                              "NaN oder Inf).";
+const char text_kr_finite[] = "Werte der Randbedingungsmatrix kr muessen endlich sein "
+                              "(kein NaN oder Inf).";
+const char text_sc_finite[] = "Werte der Federsteifigkeitsmatrix sc muessen endlich sein (kein "
+                              "NaN oder Inf).";
 
 /* Messages of the shape checks of one model matrix; rows is NULL where the
  * row count of a matrix is not checked. */
@@ -74,6 +90,16 @@ const shape_texts texts_sc = {"Anzahl der Elemente der Federsteifigkeitsmatrix s
  * checked; otherwise 0 with the message naming the argument. */
 int32_t readable(const arg_matrix *args, int32_t number, call_error *error)
 {
+    /* Complex with an imaginary part that is not all zero: refused, as the
+     * real part alone is not the value the caller gave. */
+    if (args[number - 1].state == arg_complex) {
+        error->id = id_not_numeric;
+        std::snprintf(error->text, sizeof error->text,
+                      "Eingabewert %d von torvak_s muss eine reelle Matrix sein (Imaginaerteil "
+                      "nicht null).",
+                      static_cast<int>(number));
+        return 0;
+    }
     if (args[number - 1].state != arg_not_numeric)
         return 1;
     error->id = id_not_numeric;
@@ -81,6 +107,18 @@ int32_t readable(const arg_matrix *args, int32_t number, call_error *error)
                   "Eingabewert %d von torvak_s muss eine numerische Matrix sein.",
                   static_cast<int>(number));
     return 0;
+}
+
+/* 1 when every value of a (rows·cols of them) is finite; otherwise 0 with
+ * text and the identifier id_value. Run once the argument's other checks
+ * have passed, so that its values are present. */
+int32_t all_finite(const arg_matrix &a, const char *text, call_error *error)
+{
+    const int64_t count = a.rows * a.cols;
+    for (int64_t i = 0; i < count; i++)
+        if (!std::isfinite(a.data[i]))
+            return call_fail(error, id_value, text);
+    return 1;
 }
 
 /* 1 when the values of a can be read; 0 with the memory message when its
@@ -217,6 +255,8 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
         return 0;
     if (!whole_number(args[0], neig))
         return call_fail(error, id_value, text_neig);
+    if (!all_finite(args[0], text_neig, error))
+        return 0;
 
     if (args[1].rows == 1 && args[1].cols == 1) {
         if (nrhs < counts_form_inputs)
@@ -227,6 +267,8 @@ int32_t read_counts(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32_t 
                 return 0;
             if (!whole_number(args[i + 1], &value))
                 return call_fail(error, id_value, text_counts);
+            if (!all_finite(args[i + 1], text_counts, error))
+                return 0;
             counts[i] = value;
         }
         *first = 2 + count_total;
@@ -259,17 +301,27 @@ int32_t fill_model(int32_t nrhs, const arg_matrix *args, int32_t first, call_err
     int64_t nnode = model.nnode, ndof = model.ndof;
     if (!read_doubles(args, first + at_xy, nnode, model.ncoor, texts_xy, model.xy, error))
         return 0;
+    if (!all_finite(args[first + at_xy - 1], text_xy_finite, error))
+        return 0;
     if (!read_node_numbers(args, first + at_km, error))
         return 0;
     if (!read_doubles(args, first + at_ep, model.nelem, model.nepar, texts_ep, model.ep, error))
         return 0;
+    if (!all_finite(args[first + at_ep - 1], text_ep_finite, error))
+        return 0;
     if (nrhs >= first + at_mk &&
         !read_doubles(args, first + at_mk, nnode, ndof, texts_mk, model.mk, error))
         return 0;
+    if (nrhs >= first + at_mk && !all_finite(args[first + at_mk - 1], text_mk_finite, error))
+        return 0;
     if (!read_supports(args, first + at_kr, error))
+        return 0;
+    if (!all_finite(args[first + at_kr - 1], text_kr_finite, error))
         return 0;
     if (nrhs >= first + at_sc &&
         !read_doubles(args, first + at_sc, nnode, ndof, texts_sc, model.sc, error))
+        return 0;
+    if (nrhs >= first + at_sc && !all_finite(args[first + at_sc - 1], text_sc_finite, error))
         return 0;
     return 1;
 }

@@ -1,16 +1,17 @@
 /* MEX entry of torvak_s: the only code that knows the MATLAB interface.
  *
  * It presents every input as an arg_matrix of doubles (other numeric and
- * logical classes and sparse inputs are converted; of a complex input only
- * the real part is read), takes a trailing 1 × 1 struct off the inputs as the
- * options, runs read_options, read_arguments and build_results, routes the
- * report to mexPrintf, builds the fourth output as a struct, and installs the
- * host's interrupt flag as the core's interrupt poll. An error is raised with
- * its identifier, and the warnings of the call are raised, only after
- * everything the call obtained has been released. No C++ exception of the
- * module leaves mexFunction; the one exception that may pass is the host's
- * own request to terminate (SIGTERM in Octave), handed back to the host once
- * the call has released everything. */
+ * logical classes and sparse inputs are converted; a complex input whose
+ * imaginary part is all zero is read as its real part, any other complex
+ * input is presented as arg_complex, for read_arguments to refuse), takes a
+ * trailing 1 × 1 struct off the inputs as the options, runs read_options,
+ * read_arguments and build_results, routes the report to mexPrintf, builds
+ * the fourth output as a struct, and installs the host's interrupt flag as
+ * the core's interrupt poll. An error is raised with its identifier, and the
+ * warnings of the call are raised, only after everything the call obtained
+ * has been released. No C++ exception of the module leaves mexFunction; the
+ * one exception that may pass is the host's own request to terminate (SIGTERM
+ * in Octave), handed back to the host once the call has released everything. */
 #include "mex.h"
 
 #include <cstdio>
@@ -163,6 +164,40 @@ bool convert_input(const mxArray *a, double *out, size_t count)
     }
 }
 
+template <typename T> bool any_nonzero(const void *data, size_t count)
+{
+    const T *values = static_cast<const T *>(data);
+    for (size_t i = 0; i < count; i++)
+        if (values[i] != 0)
+            return true;
+    return false;
+}
+
+/* true when a is complex and its imaginary part holds a value other than 0
+ * (NaN included). */
+bool imaginary_nonzero(const mxArray *a)
+{
+    if (!mxIsComplex(a))
+        return false;
+    if (mxIsSparse(a))
+        return any_nonzero<double>(mxGetPi(a), mxGetJc(a)[mxGetN(a)]);
+    const void *im = mxGetImagData(a);
+    size_t count = mxGetNumberOfElements(a);
+    switch (mxGetClassID(a)) {
+    case mxDOUBLE_CLASS: return any_nonzero<double>(im, count);
+    case mxSINGLE_CLASS: return any_nonzero<float>(im, count);
+    case mxINT8_CLASS: return any_nonzero<int8_T>(im, count);
+    case mxUINT8_CLASS: return any_nonzero<uint8_T>(im, count);
+    case mxINT16_CLASS: return any_nonzero<int16_T>(im, count);
+    case mxUINT16_CLASS: return any_nonzero<uint16_T>(im, count);
+    case mxINT32_CLASS: return any_nonzero<int32_T>(im, count);
+    case mxUINT32_CLASS: return any_nonzero<uint32_T>(im, count);
+    case mxINT64_CLASS: return any_nonzero<int64_T>(im, count);
+    case mxUINT64_CLASS: return any_nonzero<uint64_T>(im, count);
+    default: return true;
+    }
+}
+
 /* One input as the core sees it. */
 arg_matrix make_arg(const mxArray *a, converted_inputs &conv)
 {
@@ -173,6 +208,10 @@ arg_matrix make_arg(const mxArray *a, converted_inputs &conv)
     m.state = arg_ok;
     if (!(mxIsNumeric(a) || mxIsLogical(a))) {
         m.state = arg_not_numeric;
+        return m;
+    }
+    if (imaginary_nonzero(a)) {
+        m.state = arg_complex;
         return m;
     }
     if (mxIsDouble(a) && !mxIsSparse(a)) {

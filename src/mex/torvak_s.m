@@ -36,10 +36,11 @@
 %
 %   neig    number of wanted eigenpairs (lowest first), >= 0; a fraction is
 %           truncated, as are the six counts of the counts form.
-%           At most one eigenpair per free DOF exists: a larger neig is
-%           reduced to the number of free DOFs (with the warning
-%           torvak_s:fewerModes), and the call then returns what a call
-%           with that neig returns.
+%           At most one eigenpair per free DOF exists, and at most one
+%           finite eigenpair per free DOF that carries mass (a positive
+%           diagonal entry of M): a larger neig is reduced to the smaller
+%           of these counts (with the warning torvak_s:fewerModes), and
+%           the call then returns what a call with that neig returns.
 %   ncoor   coordinates per node (counts form only)
 %   ndof    DOFs per node, 1 ... 9 (counts form only)
 %   nenode  nodes per element (counts form only)
@@ -59,6 +60,12 @@
 %   mk      nnode x ndof, lumped nodal masses per node and DOF (optional).
 %   sc      nnode x ndof, nodal spring stiffnesses to ground per node and
 %           DOF (optional).
+%
+%   Every value of neig, the counts, xy, ep, kr, mk and sc must be finite
+%   (NaN or Inf is an error, torvak_s:value; in km it is a node number out
+%   of range). Inputs may be of any numeric class, logical or sparse; a
+%   complex input is read only when its imaginary part is all zero, any
+%   other is an error (torvak_s:notNumeric).
 %
 %   Row j, column d of kr, mk and sc belongs to DOF d of node j, in the DOF
 %   order of the element type. A model matrix may also be given as a single
@@ -97,6 +104,8 @@
 %                       'sturm_mismatch' (solver 'lanczos') the Sturm
 %                                        count disagrees: a mode may be
 %                                        missing (see CHOOSING A SOLVER)
+%                       'rejected'       no computed pair passed the
+%                                        residual test (see residual)
 %     n                 order of the system after the supports are removed
 %     hbw               half bandwidth (as in the report)
 %     passes            passes of the iteration, negative when the pass
@@ -104,7 +113,11 @@
 %     assembly_seconds, solve_seconds   the durations of the report
 %     residual          1 x nconv, the backward error of each pair,
 %                       norm(K*x - lambda*M*x) / ((norm(K,1) +
-%                       lambda*norm(M,1)) * norm(x)) over the free DOFs
+%                       lambda*norm(M,1)) * norm(x)) over the free DOFs;
+%                       a computed pair is returned only when this is at
+%                       most sqrt(tol) (1e-4 with the default tol), the
+%                       accuracy that settled eigenvalues leave the
+%                       vectors; the pairs that pass keep their order
 %     row, node, dof, pivot   for 'not_positive_definite' only (else []):
 %                       the refused row of the reduced system (1-based),
 %                       the node and its DOF (1 ... ndof) that row belongs
@@ -121,6 +134,11 @@
 %                       removed, in the row order of modes; [] when the
 %                       assembly did not complete. They are kept only when
 %                       info is requested.
+%     element_type      the type code that ncoor, ndof, nenode and nepar
+%                       select (see ELEMENT TYPES), 0 when none fits; one
+%                       column more or less in ep can select another type
+%                       (a 10020 frame with a fourth ep column is type 20,
+%                       without member mass)
 %
 %   A failing analysis is not an error: when K is not positive definite
 %   after the supports are removed (a mechanism, too few supports), when
@@ -128,8 +146,9 @@
 %   the call returns nconv = 0, a 1 x 0 omega and an (nnode*ndof) x 0 modes,
 %   and raises the warning torvak_s:noModes with the reason; info.status
 %   tells it too. Errors in the arguments (wrong shapes, node numbers out of
-%   range, ndof above 9, a negative count) stop the call with an error
-%   message in German and an identifier (see ERRORS AND WARNINGS).
+%   range, ndof above 9, a negative count, NaN or Inf, a complex value)
+%   stop the call with an error message in German and an identifier (see
+%   ERRORS AND WARNINGS).
 %
 %   OPTIONS
 %
@@ -184,7 +203,11 @@
 %                        counts form (argument 2 is 1 x 1) with fewer than
 %                        eleven inputs.
 %   torvak_s:notNumeric  "Eingabewert <k> von torvak_s muss eine numerische
-%                        Matrix sein."  input k is not numeric or logical.
+%                        Matrix sein."  input k is not numeric or logical;
+%                        "Eingabewert <k> von torvak_s muss eine reelle
+%                        Matrix sein (Imaginaerteil nicht null)."  input k
+%                        is complex with an imaginary part that is not
+%                        zero (NaN included).
 %   torvak_s:size        "Zeilenanzahl der Koinzidenzmatrix km und der
 %                        Elementparametermatrix el muessen uebereinstimmen."
 %                        and "Zeilenanzahl der Koordinatenmatrix xy und der
@@ -206,7 +229,16 @@
 %                        Freiheitsgrade je Knoten werden von torvak_s nicht
 %                        unterstuetzt."  ndof above 9; "Knotennummern der
 %                        Koinzidenzmatrix km muessen zwischen 1 und nnode
-%                        liegen."  a node number of km out of range.
+%                        liegen."  a node number of km out of range (NaN
+%                        and Inf included); "Werte der ... muessen endlich
+%                        sein (kein NaN oder Inf)."  NaN or Inf anywhere in
+%                        xy (Koordinatenmatrix), ep (Elementparametermatrix),
+%                        mk (Matrix der Knotenmassen), kr
+%                        (Randbedingungsmatrix) or sc
+%                        (Federsteifigkeitsmatrix), tested after the other
+%                        checks of that input; NaN or Inf in any value of
+%                        neig or of a count gives the message of neig or
+%                        of the counts above.
 %   torvak_s:noMemory    "torvak_s: Nicht genuegend Speicher fuer
 %                        FEM-Modell."  the model, the results or info do
 %                        not fit in memory.
@@ -218,9 +250,18 @@
 %                        was stopped with Ctrl-C. Everything it held is
 %                        released, and Octave or MATLAB carries on.
 %
-%   Warnings, raised when the call returns fewer eigenpairs than asked;
-%   warning('off', id) silences each. They are not part of the report.
+%   Warnings, raised when the call returns fewer eigenpairs than asked or
+%   leaves elements out; warning('off', id) silences each. They are not
+%   part of the report.
 %
+%   torvak_s:elementSkipped  elements took no part in K and M: no type
+%                        fits the counts (see ELEMENT TYPES), or the
+%                        element's own routine refused it (a line element
+%                        of length below 1e-8, a triangle of nearly no
+%                        area). The text gives their number, the first
+%                        three and why; it comes before the other warnings
+%                        of the call, and the results are those of the
+%                        model without these elements.
 %   torvak_s:noModes     nconv = 0 with neig > 0; the text gives the
 %                        reason: for a refused K the row, node and DOF and
 %                        the likely causes (a mechanism or too few
@@ -233,13 +274,18 @@
 %   torvak_s:sturm       (solver 'lanczos') the Sturm count did not match
 %                        the eigenvalues found, even after the solver went
 %                        on looking: a mode may be missing.
-%   torvak_s:fewerModes  neig exceeds the number of free DOFs: the call
-%                        iterates with one vector per free DOF and returns
-%                        at most that many pairs; or the iteration settled
-%                        with fewer pairs than asked because vectors
-%                        vanished in the M-orthonormalisation (M is
-%                        singular or not positive definite at the free
-%                        DOFs: DOFs without mass, negative masses).
+%   torvak_s:fewerModes  neig exceeds the number of free DOFs, or of the
+%                        free DOFs that carry mass (M singular: DOFs
+%                        without mass): the call iterates with one vector
+%                        per such DOF and returns at most that many pairs;
+%                        or the iteration settled with fewer pairs than
+%                        asked because vectors vanished in the
+%                        M-orthonormalisation (M is singular or not
+%                        positive definite at the free DOFs: DOFs without
+%                        mass, negative masses); or computed pairs were
+%                        dropped because their backward error (see
+%                        info.residual) exceeded sqrt(tol), tol 1e-8 by
+%                        default.
 %
 %   Ctrl-C stops a running call within a fraction of a second: the solver
 %   looks for it after every pass and during the factorisation and the
@@ -267,8 +313,9 @@
 %
 %   (w deflection, th rotation; thx, thy, thz rotations about x, y, z.)
 %
-%   Any other combination matches no type: its elements then add nothing,
-%   and the analysis normally ends with nconv = 0. For type 2036 pass ep as
+%   Any other combination matches no type: its elements then add nothing
+%   (warning torvak_s:elementSkipped, info.element_type = 0), and the
+%   analysis normally ends with nconv = 0. For type 2036 pass ep as
 %   zeros(nelem, 0).
 %
 %   Columns of ep, per type:

@@ -253,6 +253,12 @@ model_run with(model_run m, void (*change)(model_run &))
     return m;
 }
 
+/* The lowest eigenvalue of a model by the default solver. */
+double lambda_of(model_run m)
+{
+    return m.run(1, nullptr, nullptr) == 1 ? m.lambda[0] : NAN;
+}
+
 } // namespace
 
 TEST(EigenAnalysisInfo, StatusOfEachWayOut)
@@ -428,16 +434,75 @@ TEST(EigenAnalysisInfo, ResidualsOfTheReducedPairs)
         EXPECT_LT(residual[k], 1e-4) << k; /* about √tol */
     }
 
-    /* Allocation 7 is the work of the residuals, after K, M, the two element
-     * buffers and the solver's two arrays. */
+    /* Allocation 7 is the work of the residual test that every pair passes
+     * before it is returned, after K, M, the two element buffers and the
+     * solver's two arrays: without it no pair is returned. With mass
+     * normalisation the residuals of info are measured anew (allocation 8),
+     * on the scaled vectors; without that work they are NaN. */
     info = stale_info();
     info.residual = residual.data();
     alloc_fail_at(7);
-    EXPECT_EQ(m.run(3, nullptr, &info), 3);
+    EXPECT_EQ(m.run(3, nullptr, &info), 0);
+    alloc_fail_at(0);
+    EXPECT_EQ(info.status, status_no_memory);
+    const analysis_options mass = {0, eigen_tolerance, max_iterations, 1, method_inverse};
+    info = stale_info();
+    info.residual = residual.data();
+    alloc_fail_at(8);
+    EXPECT_EQ(m.run(3, &mass, &info), 3);
     alloc_fail_at(0);
     EXPECT_EQ(info.status, status_converged);
     for (int32_t k = 0; k < 3; k++)
         EXPECT_TRUE(std::isnan(residual[k])) << k;
+}
+
+/* With nodal masses only (mu = 0) the cantilever's M is diagonal with one
+ * mass on a free DOF: one finite eigenvalue. Each solver runs with one
+ * vector, so neig 3 gives the bits of neig 1. Masses of 1e-20 on two more
+ * free DOFs count as mass, but inverse iteration cannot resolve their
+ * pairs: they fail the residual test and are not returned; with a bound
+ * below rounding (tolerance 1e-40) no pair passes at all. */
+TEST(EigenAnalysisInfo, MassCountAndResidualTestBoundThePairs)
+{
+    model_run m = cantilever(6);
+    for (int32_t e = 0; e < m.nelem; e++)
+        m.ep[2 * e + 1] = 0.0;
+    for (int32_t method : {int32_t(method_inverse), int32_t(method_lanczos)}) {
+        SCOPED_TRACE(method);
+        const analysis_options opt = {0, eigen_tolerance, max_iterations, 0, method};
+        analysis_info one = stale_info(), three = stale_info();
+        ASSERT_EQ(m.run(1, &opt, &one), 1);
+        const std::vector<double> lambda = m.lambda, modes = m.modes;
+        ASSERT_EQ(m.run(3, &opt, &three), 1);
+        EXPECT_EQ(three.nmass, 1);
+        EXPECT_EQ(three.rejected, 0);
+        EXPECT_EQ(three.status, status_converged);
+        EXPECT_EQ(std::memcmp(&m.lambda[0], &lambda[0], sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(m.modes.data(), modes.data(), m.n() * sizeof(double)), 0);
+    }
+
+    model_run tiny = m;
+    tiny.mk[4] = 1e-20;
+    tiny.mk[8] = 1e-20;
+    analysis_info info = stale_info();
+    std::vector<double> residual(3, -1.0);
+    info.residual = residual.data();
+    const int32_t nconv = tiny.run(3, nullptr, &info);
+    EXPECT_EQ(info.nmass, 3);
+    EXPECT_GE(info.rejected, 1);
+    EXPECT_EQ(nconv + info.rejected, 3);
+    EXPECT_EQ(info.status, status_converged);
+    EXPECT_EQ(info.residual_limit, 1e-4);
+    ASSERT_GE(nconv, 1);
+    for (int32_t k = 0; k < nconv; k++)
+        EXPECT_LE(residual[k], 1e-4) << k;
+    EXPECT_NEAR(tiny.lambda[0], lambda_of(m), 1e-8 * lambda_of(m));
+
+    const analysis_options below_rounding = {0, 1e-40, 200, 0, method_inverse};
+    info = stale_info();
+    EXPECT_EQ(m.run(1, &below_rounding, &info), 0);
+    EXPECT_EQ(info.status, status_rejected);
+    EXPECT_EQ(info.rejected, 1);
 }
 
 TEST(EigenAnalysisInfo, ToleranceAndPassLimitSteerTheIteration)

@@ -47,10 +47,10 @@ struct test_model {
                          elem_nodes, nepar, ke.data(), me.data());
     }
 
-    int32_t assemble(band_matrix &K, band_matrix &M)
+    int32_t assemble(band_matrix &K, band_matrix &M, assembly_skips *skipped = nullptr)
     {
         return assemble_km(K.data(), M.data(), n(), K.hbw, nelem(), nnode, ncoor, ndof, nenode,
-                           nepar, xy.data(), km.data(), types(), ep.data());
+                           nepar, xy.data(), km.data(), types(), ep.data(), skipped);
     }
 };
 
@@ -255,6 +255,53 @@ TEST(AssembleKm, ElementThatIsNotComputedAddsNothing)
     const std::vector<notify_event> tail = {{10, 2, 2}, {10, 2, 3}, {10, 3, 3}, {1000, 0, 0}};
     ASSERT_GE(events.list().size(), tail.size());
     EXPECT_EQ(std::vector<notify_event>(events.list().end() - 4, events.list().end()), tail);
+}
+
+/* The record names the elements that took no part, and K and M are the
+ * bits of the assembly without it. */
+TEST(AssembleKm, RecordsTheElementsThatTookNoPart)
+{
+    /* Five plane bars on a line; on `line` bars 2, 4 and 5 join two nodes at
+     * one place. */
+    const std::vector<double> line = {0, 0, 1, 0, 1, 0, 2, 0, 2, 0};
+    const std::vector<int32_t> bars = {1, 2, 2, 3, 3, 4, 4, 5, 5, 4};
+    struct skip_case {
+        const char *what;
+        test_model m;
+        int32_t count;
+        std::vector<int32_t> element, type;
+    };
+    const skip_case cases[] = {
+        {"every element computed", {2, 2, 2, 1, 5, {0, 0, 1, 0, 2, 0, 3, 0, 4, 0}, bars,
+                                    {1, 2, 3, 4, 5}, {}}, 0, {}, {}},
+        {"three of zero length", {2, 2, 2, 1, 5, line, bars, {1, 2, 3, 4, 5}, {}}, 3,
+         {2, 4, 5}, {10, 10, 10}},
+        /* two parameters per bar: no type fits, the first three are listed */
+        {"no type fits", {2, 2, 2, 2, 5, line, bars, std::vector<double>(10, 1.0), {}}, 5,
+         {1, 2, 3}, {0, 0, 0}},
+        /* element 1 has a code without a routine, element 2 none of length */
+        {"unknown code, then zero length",
+         {2, 2, 2, 1, 5, line, bars, {1, 2, 3, 4, 5},
+          {999, 2, 0, 0, 0, 10, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         4, {1, 2, 4}, {999, 10, 10}},
+    };
+    for (const skip_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test_model m = c.m;
+        band_matrix K1(m.n(), m.hbw()), M1(m.n(), m.hbw());
+        for (int32_t g = 0; g < m.n(); g++)
+            M1.at(g, g) = 0.5 + g;
+        band_matrix K2 = K1, M2 = M1;
+        ASSERT_EQ(m.assemble(K1, M1), 1);
+        assembly_skips skipped = {77, {9, 9, 9}, {9, 9, 9}}; /* cleared by the call */
+        ASSERT_EQ(m.assemble(K2, M2, &skipped), 1);
+        EXPECT_EQ(K2.v, K1.v);
+        EXPECT_EQ(M2.v, M1.v);
+        EXPECT_EQ(skipped.count, c.count);
+        const size_t listed = c.element.size();
+        EXPECT_EQ(std::vector<int32_t>(skipped.element, skipped.element + listed), c.element);
+        EXPECT_EQ(std::vector<int32_t>(skipped.type, skipped.type + listed), c.type);
+    }
 }
 
 TEST(AssembleKm, WithoutWorkBuffersReturns0AndTouchesNothing)

@@ -256,8 +256,8 @@ void apply_change(byte_reader &in, fuzz_call &c)
     if (args.empty() && op != 5)
         return;
     switch (op) {
-    case 0: /* state: readable, not numeric, no memory */
-        args[a].state = in.byte() % 3;
+    case 0: /* state: readable, not numeric, no memory, complex */
+        args[a].state = in.byte() % 4;
         break;
     case 1: /* a new shape with new values */
         args[a] = random_arg(in);
@@ -486,7 +486,23 @@ struct model_view {
     int32_t nnode, ndof;
     std::vector<bool> supported; /* per global DOF */
     int32_t free_dofs;
+    int32_t nelem, type; /* elements, and the type their counts select (0: none) */
 };
+
+/* Every value that read_arguments stored is finite: NaN and Inf are refused. */
+bool store_finite()
+{
+    auto finite = [](const double *a, int64_t count) {
+        for (int64_t i = 0; i < count; i++)
+            if (!std::isfinite(a[i]))
+                return false;
+        return true;
+    };
+    const int64_t nodal = static_cast<int64_t>(model.nnode) * model.ndof;
+    return finite(model.xy, static_cast<int64_t>(model.nnode) * model.ncoor) &&
+           finite(model.ep, static_cast<int64_t>(model.nelem) * model.nepar) &&
+           finite(model.mk, nodal) && finite(model.sc, nodal);
+}
 
 model_view view_store()
 {
@@ -501,6 +517,8 @@ model_view view_store()
     v.free_dofs = 0;
     for (bool s : v.supported)
         v.free_dofs += s ? 0 : 1;
+    v.nelem = model.nelem;
+    v.type = identify_element(model.ncoor, model.ndof, model.nenode, model.nepar);
     return v;
 }
 
@@ -509,7 +527,7 @@ int32_t status_of(const plain_field &f)
     static const char *const names[] = {"converged",  "pass_limit",      "no_free_dof",
                                         "not_positive_definite",         "no_memory",
                                         "assembly_failed", "vectors_lost", "no_vectors",
-                                        "interrupted", "sturm_mismatch"};
+                                        "interrupted", "sturm_mismatch", "rejected"};
     for (int32_t s = 0; s < static_cast<int32_t>(sizeof names / sizeof names[0]); s++)
         if (f.text == names[s])
             return s;
@@ -559,6 +577,8 @@ void require_info(const plain_results &r, const model_view &v, int32_t neig, int
                 status != status_vectors_lost);
     if (!faults)
         REQUIRE(status != status_no_memory && status != status_assembly_failed);
+    REQUIRE(is_1x1(r.info[info_element_type]));
+    REQUIRE(r.info[info_element_type].matrix.data[0] == v.type);
     /* K and M are kept once the assembly is complete. */
     bool assembled = status != status_no_memory && status != status_assembly_failed;
     int64_t order = static_cast<int64_t>(v.nnode) * v.ndof;
@@ -600,12 +620,17 @@ void require_outputs(const plain_results &r, const fuzz_call &c, const model_vie
     if (c.nlhs > output_info)
         require_info(r, v, neig, nconv, faults);
     REQUIRE(w.count >= 0 && w.count <= max_warnings);
-    bool no_modes = false;
+    bool no_modes = false, skipped = false;
     for (int32_t i = 0; i < w.count; i++) {
         REQUIRE(w.id[i] != nullptr && w.text[i][0] != '\0');
         no_modes = no_modes || std::strcmp(w.id[i], "torvak_s:noModes") == 0;
+        skipped = skipped || std::strcmp(w.id[i], "torvak_s:elementSkipped") == 0;
     }
     REQUIRE(no_modes == (nconv == 0 && neig > 0));
+    /* Elements of no type take no part, and the warning says so once the
+     * assembly has run (it is the first warning, so it is never dropped). */
+    if (!faults && v.type == 0 && v.nelem > 0)
+        REQUIRE(skipped && std::strcmp(w.id[0], "torvak_s:elementSkipped") == 0);
 }
 
 /* ---- one call --------------------------------------------------------- */
@@ -682,6 +707,7 @@ call_result run_call(const fuzz_call &c, const call_options &options, failing_ho
         return r;
     }
     REQUIRE(store_filled());
+    REQUIRE(store_finite());
     REQUIRE(r.neig >= 0);
     if (!within_run_caps(r.neig)) {
         alloc_fail_at(0);

@@ -257,6 +257,12 @@ def seeds():
     yield "error-node-number", encode(BAR, changes=[("value", 2, 1, 0, real(3.0))])
     yield "error-kr-rows", encode(BAR, changes=[("reshape", 4, 3, 2) + (real(0.0),) * 6])
     yield "error-huge-xy", encode(BAR, counts=True, changes=[("huge", 7, 4)])
+    # values refused: complex, NaN or Inf in a model matrix; and a model whose
+    # counts fit no element type (every element skipped)
+    yield "error-complex", encode(BAR, changes=[("state", 1, 3)])
+    yield "error-xy-nan", encode(BAR, changes=[("value", 1, 2, 0, real(math.nan))])
+    yield "error-mk-inf", encode(BAR, changes=[("value", 5, 0, 0, real(math.inf))])
+    yield "no-element-type", encode(dict(BAR, shape=(2, 2, 2, 0), ep=[]), nlhs=4)
 
 
 def main():

@@ -320,6 +320,50 @@ TEST(BuildResults, FourthOutputTellsHowTheCallWent)
     /* K and M are kept before the supports: the clamped node's spring and mass. */
     EXPECT_GT(dK[0], 50.0);
     EXPECT_GT(dM[0], 0.3);
+    EXPECT_EQ(scalar_field(res, info_element_type), 10015.0);
+}
+
+/* An element that takes no part is named by the first warning, ahead of
+ * the warnings of the analysis; with nepar 1 no type fits. */
+TEST(BuildResults, SkippedElementsComeFirstInTheWarnings)
+{
+    struct skip_case {
+        const char *what;
+        std::function<void()> change;
+        double element_type;
+        std::string first; /* "" when no element is skipped */
+    };
+    const skip_case cases[] = {
+        {"every element computed", [] {}, 10015, ""},
+        {"element 2 of zero length", [] { model.xy[2] = model.xy[1]; }, 10015,
+         "Element 2 wird nicht verwendet (Elementtyp 10015, Laenge unter 1e-08); es traegt "
+         "nichts zu K und M bei."},
+        {"one parameter per element", [] { model.nepar = 1; }, 0,
+         "3 Elemente werden nicht verwendet: Element 1, Element 2 und Element 3 (kein "
+         "Elementtyp passt zu ncoor = 1, ndof = 2, nenode = 2, nepar = 1); sie tragen nichts "
+         "zu K und M bei."},
+    };
+    for (const skip_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fill_cantilever();
+        c.change();
+        plain_results res;
+        result_output out = res.sink();
+        call_error error = {nullptr, ""};
+        call_warnings warnings = {};
+        report_capture cap;
+        ASSERT_EQ(build_results(4, 2, nullptr, &out, &error, &warnings), 1) << error.text;
+        EXPECT_EQ(scalar_field(res, info_element_type), c.element_type);
+        bool skipped = false;
+        for (int32_t k = 0; k < warnings.count; k++)
+            skipped = skipped || std::string(warnings.id[k]) == "torvak_s:elementSkipped";
+        EXPECT_EQ(skipped, !c.first.empty());
+        if (!c.first.empty()) {
+            ASSERT_GE(warnings.count, 1);
+            EXPECT_STREQ(warnings.id[0], "torvak_s:elementSkipped");
+            EXPECT_EQ(warnings.text[0], c.first);
+        }
+    }
 }
 
 TEST(BuildResults, StatusTextForEachWayTheAnalysisEnds)
@@ -403,7 +447,8 @@ int32_t failing_sparse(void *ctx, int32_t f, int64_t order, int64_t count, int64
 
 /* The host calls of the fourth output, in order: K and M (sparse), the
  * status text, n, hbw, passes, the two times, the residuals, for a
- * refusal row, node, dof and pivot, and the half bandwidth as given. Whichever of them the host cannot
+ * refusal row, node, dof and pivot, the half bandwidth as given and the
+ * element type. Whichever of them the host cannot
  * provide, the call ends in the memory error with everything released. */
 TEST(BuildResults, FailingInfoFieldEndsInTheMemoryErrorAndReleasesEverything)
 {
@@ -414,8 +459,8 @@ TEST(BuildResults, FailingInfoFieldEndsInTheMemoryErrorAndReleasesEverything)
     };
     /* A 1 × 0 residual has no data: only with a pair found can it fail. */
     const failing_case cases[] = {
-        {"converged", good_springs, 1, 10},
-        {"refused", refused_springs, 10, 14},
+        {"converged", good_springs, 1, 11},
+        {"refused", refused_springs, 10, 15},
     };
     for (const failing_case &c : cases)
         for (int k = c.first_failing; k <= c.calls + 1; k++) {

@@ -23,6 +23,26 @@ struct warning_case {
     std::vector<expected_warning> warnings;
 };
 
+/* w holds the expected warnings in order; a text ending in "…" gives only
+ * the start of the warning's text. */
+void expect_warnings(const call_warnings &w, const std::vector<expected_warning> &expected)
+{
+    ASSERT_EQ(w.count, static_cast<int32_t>(expected.size()));
+    for (int32_t k = 0; k < w.count; k++) {
+        const expected_warning &e = expected[k];
+        EXPECT_EQ(w.id[k], e.id) << k;
+        const std::string got = w.text[k];
+        const std::string ellipsis = "…";
+        if (e.text.size() > ellipsis.size() &&
+            e.text.compare(e.text.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0) {
+            const std::string start = e.text.substr(0, e.text.size() - ellipsis.size());
+            EXPECT_EQ(got.substr(0, start.size()), start) << k;
+        } else {
+            EXPECT_EQ(got, e.text) << k;
+        }
+    }
+}
+
 /* The passes of the limit in every case below. */
 constexpr int32_t limit = 40;
 
@@ -75,24 +95,57 @@ TEST(CallWarnings, WhichWarningsForHowTheAnalysisEnded)
         analysis_info info = {};
         info.status = c.status;
         info.nred = c.nred;
+        info.nmass = c.nred;
         info.refused_row = c.status == status_not_positive_definite ? 0 : -1;
         info.refused_dof = info.refused_row;
         call_warnings w = {};
         add_call_warnings(&w, info, c.neig, c.nconv, 3, limit);
-        ASSERT_EQ(w.count, static_cast<int32_t>(c.warnings.size()));
-        for (int32_t k = 0; k < w.count; k++) {
-            const expected_warning &e = c.warnings[k];
-            EXPECT_EQ(w.id[k], e.id) << k;
-            const std::string got = w.text[k];
-            const std::string ellipsis = "…";
-            if (e.text.size() > ellipsis.size() &&
-                e.text.compare(e.text.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0) {
-                const std::string start = e.text.substr(0, e.text.size() - ellipsis.size());
-                EXPECT_EQ(got.substr(0, start.size()), start) << k;
-            } else {
-                EXPECT_EQ(got, e.text) << k;
-            }
-        }
+        expect_warnings(w, c.warnings);
+    }
+}
+
+/* Fewer DOFs with mass than free DOFs bound the pairs instead, and pairs
+ * dropped by their backward error are told with the bound. */
+TEST(CallWarnings, MassCarriersAndRejectedPairs)
+{
+    struct mass_case {
+        const char *what;
+        int32_t status, neig, nconv, nred, nmass, rejected;
+        std::vector<expected_warning> warnings;
+    };
+    const std::string dropped = " Eigenpaaren gefunden: 2 berechnete Paare wurden verworfen, weil "
+                                "ihr Rueckwaertsfehler die Schranke 0.0001 ueberschreitet "
+                                "(Massenmatrix singulaer oder nicht positiv definit?).";
+    const mass_case cases[] = {
+        {"within the mass count", status_converged, 2, 2, 6, 2, 0, {}},
+        {"one DOF with mass", status_converged, 5, 1, 6, 1, 0,
+         {{fewer_modes, "Nur ein freier Freiheitsgrad traegt Masse; das System hat damit "
+                        "hoechstens ein endliches Eigenpaar (neig = 5)."}}},
+        {"more wanted than DOFs with mass and than free DOFs", status_converged, 9, 3, 6, 3, 0,
+         {{fewer_modes, "Nur 3 der 6 freien Freiheitsgrade tragen Masse; das System hat damit "
+                        "hoechstens 3 endliche Eigenpaare (neig = 9)."}}},
+        {"pairs dropped", status_converged, 3, 1, 6, 3, 2,
+         {{fewer_modes, "Nur 1 von 3" + dropped}}},
+        {"pairs dropped beyond the mass count", status_converged, 5, 1, 6, 3, 2,
+         {{fewer_modes, "Nur 1 von 5" + dropped},
+          {fewer_modes, "Nur 3 der 6 freien Freiheitsgrade tragen Masse; das System hat damit "
+                        "hoechstens 3 endliche Eigenpaare (neig = 5)."}}},
+        {"every pair dropped", status_rejected, 2, 0, 6, 6, 2,
+         {{no_modes, head + "keines der 2 berechneten Paare erfuellt die Residuenschranke 0.0001 "
+                            "(Rueckwaertsfehler); die Massenmatrix ist singulaer oder nicht "
+                            "positiv definit (Freiheitsgrade ohne Masse, negative Massen?)."}}},
+    };
+    for (const mass_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        analysis_info info = {};
+        info.status = c.status;
+        info.nred = c.nred;
+        info.nmass = c.nmass;
+        info.rejected = c.rejected;
+        info.residual_limit = 1e-4;
+        call_warnings w = {};
+        add_call_warnings(&w, info, c.neig, c.nconv, 3, limit);
+        expect_warnings(w, c.warnings);
     }
 }
 
@@ -132,6 +185,57 @@ TEST(CallWarnings, RefusalNamesRowNodeDofAndPivot)
             << text;
         EXPECT_NE(text.find("Moegliche Ursachen: ein Mechanismus"), std::string::npos) << text;
     }
+}
+
+/* The skip warning names the listed elements, each run of one type with its
+ * reason after its last element, and tells whether more were left out. */
+TEST(CallWarnings, SkippedElementsAreNamedWithTheirReason)
+{
+    const std::string id = "torvak_s:elementSkipped";
+    const std::string one = "; es traegt nichts zu K und M bei.";
+    const std::string more = "; sie tragen nichts zu K und M bei.";
+    struct skip_case {
+        const char *what;
+        assembly_skips skipped;
+        std::string text; /* "" when there is no warning */
+    };
+    const skip_case cases[] = {
+        {"none", {0, {0, 0, 0}, {0, 0, 0}}, ""},
+        {"one of zero length", {1, {7, 0, 0}, {120, 0, 0}},
+         "Element 7 wird nicht verwendet (Elementtyp 120, Laenge unter 1e-08)" + one},
+        {"two triangles", {2, {4, 9, 0}, {1036, 1036, 0}},
+         "2 Elemente werden nicht verwendet: Element 4 und Element 9 (Elementtyp 1036, Flaeche "
+         "nahezu null oder nu = 1)" + more},
+        {"no type fits, more than listed", {12, {1, 2, 3}, {0, 0, 0}},
+         "12 Elemente werden nicht verwendet: Element 1, Element 2, Element 3 (kein Elementtyp "
+         "passt zu ncoor = 2, ndof = 3, nenode = 2, nepar = 5) und weitere" + more},
+        {"two types", {3, {1, 5, 6}, {999, 2036, 2036}},
+         "3 Elemente werden nicht verwendet: Element 1 (Elementtyp 999, von seiner "
+         "Elementroutine abgelehnt), Element 5 und Element 6 (Elementtyp 2036, Flaeche nahezu "
+         "null)" + more},
+        /* the longest text: three reasons of the widest numbers still ends in full */
+        {"widest numbers",
+         {2147483647, {2147483647, 2147483646, 2147483645}, {-2147483647, 0, -2147483646}},
+         "2147483647 Elemente werden nicht verwendet: Element 2147483647 (Elementtyp "
+         "-2147483647, von seiner Elementroutine abgelehnt), Element 2147483646 (kein "
+         "Elementtyp passt zu ncoor = 2, ndof = 3, nenode = 2, nepar = 5), Element 2147483645 "
+         "(Elementtyp -2147483646, von seiner Elementroutine abgelehnt) und weitere" + more},
+    };
+    for (const skip_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        call_warnings w = {};
+        add_skip_warning(&w, c.skipped, 2, 3, 2, 5);
+        ASSERT_EQ(w.count, c.text.empty() ? 0 : 1);
+        if (w.count == 1) {
+            EXPECT_EQ(w.id[0], id);
+            EXPECT_EQ(w.text[0], c.text);
+        }
+    }
+    /* a full list takes nothing more */
+    call_warnings w = {};
+    w.count = max_warnings;
+    add_skip_warning(&w, cases[1].skipped, 2, 3, 2, 5);
+    EXPECT_EQ(w.count, max_warnings);
 }
 
 TEST(CallWarnings, AddsAfterTheWarningsAlreadyThere)

@@ -411,6 +411,11 @@ TEST_F(ReadArguments, UnreadableArgumentIsRefusedWhereItIsFirstRead)
         in[number - 1] = bad;
         expect_failure(in, "Eingabewert " + std::to_string(number) +
                                " von torvak_s muss eine numerische Matrix sein.");
+        in[number - 1].state = arg_complex;
+        expect_failure(in, "Eingabewert " + std::to_string(number) +
+                               " von torvak_s muss eine reelle Matrix sein (Imaginaerteil "
+                               "nicht null).");
+        EXPECT_EQ(identifier, "torvak_s:notNumeric");
         in[number - 1].state = arg_no_memory;
         expect_failure(in, no_memory);
     }
@@ -433,6 +438,21 @@ TEST_F(ReadArguments, UnreadableArgumentIsRefusedWhereItIsFirstRead)
              a[3].state = arg_not_numeric;
          },
          false, "Eingabewert 2 von torvak_s muss eine numerische Matrix sein."},
+        {"complex kr before the row tests",
+         [](std::vector<input> &a) {
+             a[3] = mat(1, 2, {10, 11});
+             a[4].state = arg_complex;
+         },
+         false,
+         "Eingabewert 5 von torvak_s muss eine reelle Matrix sein (Imaginaerteil nicht null)."},
+        {"count before complex xy",
+         [](std::vector<input> &a) {
+             a[3] = scalar(-2);
+             a[7].state = arg_complex;
+         },
+         true,
+         "Modellgroessen ncoor, ndof, nenode, nepar, nelem und nnode muessen nichtnegative "
+         "ganze Zahlen sein."},
         /* mk is read at its own step, after km. */
         {"km range before mk",
          [](std::vector<input> &a) {
@@ -522,21 +542,108 @@ TEST_F(ReadArguments, KmValuesAreRoundedFromVPlusATenth)
     }
 }
 
-TEST_F(ReadArguments, ValuesOtherThanKmAreCopiedAsTheyAre)
+TEST_F(ReadArguments, FiniteValuesOtherThanKmAreCopiedAsTheyAre)
 {
     std::vector<input> in = matrix_form();
-    in[1] = mat(3, 2, {nan_value, 1, 1, 0, -inf_value, 2});
-    in[3] = mat(2, 2, {nan_value, 20, 11, 1e-300});
-    in[5] = mat(3, 2, {-1, 3, 5, 2, 4, nan_value});
-    in[6] = mat(3, 2, {7, 9, 11, 8, inf_value, 12});
+    in[1] = mat(3, 2, {-0.0, 1, 1, 0, -1e300, 2});
+    in[3] = mat(2, 2, {-5, 20, 11, 1e-300});
+    in[5] = mat(3, 2, {-1, 3, 5, 2, 4, 1e300});
     ASSERT_EQ(call(in), 1) << message;
-    EXPECT_TRUE(std::isnan(model.xy[0]));
-    EXPECT_EQ(model.xy[3], -inf_value);
-    EXPECT_TRUE(std::isnan(model.ep[0]));
+    EXPECT_TRUE(std::signbit(model.xy[0]));
+    EXPECT_EQ(model.xy[3], -1e300);
+    EXPECT_EQ(model.ep[0], -5.0);
     EXPECT_EQ(model.ep[3], 1e-300);
     EXPECT_EQ(model.mk[0], -1.0);
-    EXPECT_TRUE(std::isnan(model.mk[5]));
-    EXPECT_EQ(model.sc[3], inf_value);
+    EXPECT_EQ(model.mk[5], 1e300);
+}
+
+/* NaN, Inf or −Inf anywhere in an argument is refused with the value
+ * message naming it, after that argument's other checks and before those of
+ * the next argument. */
+TEST_F(ReadArguments, NonFiniteValueIsRefusedNamingItsArgument)
+{
+    const std::string neig_text =
+        "Anzahl der Eigenwerte neig muss eine nichtnegative ganze Zahl sein.";
+    const std::string counts_text = "Modellgroessen ncoor, ndof, nenode, nepar, nelem und nnode "
+                                    "muessen nichtnegative ganze Zahlen sein.";
+    const std::string tail = " muessen endlich sein (kein NaN oder Inf).";
+    const std::string xy = "Werte der Koordinatenmatrix xy" + tail;
+    const std::string ep = "Werte der Elementparametermatrix ep" + tail;
+    const std::string mk = "Werte der Matrix der Knotenmassen mk" + tail;
+    const std::string kr = "Werte der Randbedingungsmatrix kr" + tail;
+    const std::string sc = "Werte der Federsteifigkeitsmatrix sc" + tail;
+    struct value_case {
+        const char *name;
+        std::function<void(std::vector<input> &, double)> change; /* puts the value in */
+        bool counts;
+        std::string expected;
+    };
+    const value_case cases[] = {
+        /* neig and the counts: only the first value is read, the others must be finite too */
+        {"neig after its first value", [](std::vector<input> &a, double v) { a[0] = row({2, v}); },
+         false, neig_text},
+        {"nelem after its first value",
+         [](std::vector<input> &a, double v) { a[5] = column({2, v}); }, true, counts_text},
+        {"xy", [](std::vector<input> &a, double v) { a[1].values[4] = v; }, false, xy},
+        {"xy as a row", [](std::vector<input> &a, double v) { a[7] = row({0, 0, 1, 0, v, 2}); },
+         true, xy},
+        {"ep", [](std::vector<input> &a, double v) { a[3].values[3] = v; }, false, ep},
+        {"mk", [](std::vector<input> &a, double v) { a[5].values[0] = v; }, false, mk},
+        {"kr", [](std::vector<input> &a, double v) { a[4].values[2] = v; }, false, kr},
+        /* the unread tail of a longer kr vector too */
+        {"kr vector beyond nnode*ndof",
+         [](std::vector<input> &a, double v) { a[10] = row({1, 1, 0, 0, 0, 1, v}); }, true, kr},
+        {"sc", [](std::vector<input> &a, double v) { a[6].values[5] = v; }, false, sc},
+        /* an earlier failed check keeps its message */
+        {"xy shape before its values",
+         [](std::vector<input> &a, double v) { a[7] = row({v, 0}); }, true,
+         "Anzahl der Elemente der Koordinatenmatrix xy ist nicht korrekt."},
+        {"km range before the values of ep",
+         [](std::vector<input> &a, double v) {
+             a[2] = mat(2, 2, {1, 2, 2, 4});
+             a[3].values[0] = v;
+         },
+         false, "Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und nnode liegen."},
+        {"values of xy before the range of km",
+         [](std::vector<input> &a, double v) {
+             a[1].values[0] = v;
+             a[2] = mat(2, 2, {1, 2, 2, 4});
+         },
+         false, xy},
+        {"mk count before its values",
+         [](std::vector<input> &a, double v) { a[5] = row({1, 2, v}); }, false,
+         "Anzahl der Elemente der Matrix der Knotenmassen mk ist nicht korrekt."},
+        {"values of mk before the dimension of kr",
+         [](std::vector<input> &a, double v) {
+             a[11].values[1] = v;
+             a[10] = row({1});
+         },
+         true, mk},
+        {"kr dimension before the values of sc",
+         [](std::vector<input> &a, double v) {
+             a[10] = row({1});
+             a[12].values[0] = v;
+         },
+         true, "Falsche Dimension der Randbedingungsmatrix kr."},
+        {"values of kr before the shape of sc",
+         [](std::vector<input> &a, double v) {
+             a[10].values[0] = v;
+             a[12] = row({1});
+         },
+         true, kr},
+    };
+    for (const value_case &c : cases)
+        for (double v : {nan_value, inf_value, -inf_value}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(v));
+            std::vector<input> in = c.counts ? counts_form() : matrix_form();
+            c.change(in, v);
+            expect_failure(in, c.expected);
+            const bool value_error = c.expected.find("Werte der") == 0 ||
+                                     c.expected == neig_text || c.expected == counts_text;
+            if (value_error) {
+                EXPECT_EQ(identifier, "torvak_s:value");
+            }
+        }
 }
 
 TEST_F(ReadArguments, OneNodeWithOneCoordinateSelectsTheCountsForm)

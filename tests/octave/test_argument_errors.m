@@ -74,6 +74,21 @@ cases = {
   2, 'value',     {1, xy, [1 3], ep, kr}, 'Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und nnode liegen.'
   2, 'value',     {1, xy, [0 2], ep, kr}, 'Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und nnode liegen.'
   2, 'value',     {1, xy, [1 NaN], ep, kr}, 'Knotennummern der Koinzidenzmatrix km muessen zwischen 1 und nnode liegen.'
+  % NaN or Inf anywhere in a value argument, named after its other checks
+  2, 'value',     {[1 NaN], xy, km, ep, kr}, 'Anzahl der Eigenwerte neig muss eine nichtnegative ganze Zahl sein.'
+  2, 'value',     {1, 2, 2, 2, 1, [1 Inf], 2, xy, km, ep, kr}, 'Modellgroessen ncoor, ndof, nenode, nepar, nelem und nnode muessen nichtnegative ganze Zahlen sein.'
+  2, 'value',     {1, [0 0; NaN 0], km, ep, kr}, 'Werte der Koordinatenmatrix xy muessen endlich sein (kein NaN oder Inf).'
+  2, 'value',     {1, [0 0; NaN 0], [1 3], ep, kr}, 'Werte der Koordinatenmatrix xy muessen endlich sein (kein NaN oder Inf).'
+  2, 'value',     {1, xy, km, Inf, kr}, 'Werte der Elementparametermatrix ep muessen endlich sein (kein NaN oder Inf).'
+  2, 'value',     {1, xy, km, ep, kr, [0 0; -Inf 0]}, 'Werte der Matrix der Knotenmassen mk muessen endlich sein (kein NaN oder Inf).'
+  2, 'value',     {1, xy, km, ep, [1 1; NaN 1], mk}, 'Werte der Randbedingungsmatrix kr muessen endlich sein (kein NaN oder Inf).'
+  2, 'value',     {1, xy, km, ep, kr, mk, [0 0; 0 Inf]}, 'Werte der Federsteifigkeitsmatrix sc muessen endlich sein (kein NaN oder Inf).'
+  2, 'size',      {1, xy, km, ep, kr, [0 0 NaN]}, 'Anzahl der Elemente der Matrix der Knotenmassen mk ist nicht korrekt.'
+  % complex with an imaginary part that is not zero (NaN included)
+  2, 'notNumeric', {complex(1, 1), xy, km, ep, kr}, 'Eingabewert 1 von torvak_s muss eine reelle Matrix sein (Imaginaerteil nicht null).'
+  2, 'notNumeric', {1, 2, 2, complex(2, -1), 1, 1, 2, xy, km, ep, kr}, 'Eingabewert 4 von torvak_s muss eine reelle Matrix sein (Imaginaerteil nicht null).'
+  2, 'notNumeric', {1, xy, km, complex(ep, NaN), kr}, 'Eingabewert 4 von torvak_s muss eine reelle Matrix sein (Imaginaerteil nicht null).'
+  2, 'notNumeric', {1, xy, km, ep, kr, mk, sparse(complex([0 0; 0 1], [0 0; 0 2]))}, 'Eingabewert 7 von torvak_s muss eine reelle Matrix sein (Imaginaerteil nicht null).'
   2, 'options',   {1, xy, km, ep, kr, mk, struct('bogus', 1)}, 'Unbekannte Option bogus fuer torvak_s.'
   2, 'options',   {1, xy, km, ep, kr, struct('tol', 0)}, 'Option tol von torvak_s hat einen ungueltigen Wert.'
   % a sparse input too large to convert still gets the message of its shape

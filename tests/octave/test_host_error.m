@@ -65,14 +65,14 @@ assert(isequal(normal_call(3, args), {n0, w0, x0}));
 % info also the residual buffer, the fields K and M (made while the analysis
 % holds its band matrices), after the outputs the fields status, n, hbw,
 % passes, the two durations and residual, for a refused K row, node, dof
-% and pivot, and the half bandwidth as given.
+% and pivot, the half bandwidth as given and the element type.
 % name, outputs, arguments, throw points (store filled + buffers and K, M +
 % outputs + info fields)
 points = {
   'two outputs',          2, args,     1 + 2 + 2
   'three outputs',        3, args,     1 + 2 + 3
-  'info',                 4, args,     1 + 5 + 3 + 8
-  'info of a refused K',  4, swinging, 1 + 5 + 3 + 12
+  'info',                 4, args,     1 + 5 + 3 + 9
+  'info of a refused K',  4, swinging, 1 + 5 + 3 + 13
 };
 for i = 1:rows(points)
   [name, nout, a, last] = points{i, :};

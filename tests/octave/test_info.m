@@ -8,7 +8,9 @@
 % - K and M of every element family against the matrices assembled here,
 %   with springs and nodal masses, before the supports are removed;
 % - residual against the backward error computed here from info.K, info.M;
-% - outputs 1 to 3 are the bits of the call with three outputs.
+% - outputs 1 to 3 are the bits of the call with three outputs;
+% - element_type, the type code the counts select, for every element family,
+%   and for a portal frame whose ep has one column too many.
 1;
 
 function [n, hbw] = sizes(args)
@@ -169,5 +171,36 @@ for i = 1:numel(frames)
     end
   end
 end
-printf('info: %d statuses, %d refused rows, %d models with K, M and residuals\n', ...
+
+% ---- the element type ------------------------------------------------------
+% Each reference model names its type code in parentheses.
+for i = 1:numel(frames)
+  m = frames{i};
+  r = torvak_outputs(4, m.args{:});
+  code = str2double(regexp(m.name, '\((\d+)\)', 'tokens', 'once'){1});
+  if r.info.element_type != code
+    error('%s: element_type %d', m.name, r.info.element_type);
+  end
+end
+% A column appended to the ep of the portal frame (10020) selects the plane
+% frame with line loads (20): the members keep their stiffness and lose their
+% mass (M holds the nodal masses alone); no element is skipped (that warning
+% is made an error here).
+args = frame.args;
+args{4} = [args{4}, (1:rows(args{4}))'];
+state = warning();
+warning('off', 'torvak_s:fewerModes');
+warning('error', 'torvak_s:elementSkipped');
+r = torvak_outputs(4, args{:});
+warning(state);
+if r.info.element_type != 20
+  error('portal frame with a fourth ep column: element_type %d', r.info.element_type);
+end
+if ! isequal(r.info.M, sparse(diag(reshape(args{6}', [], 1))))
+  error('portal frame with a fourth ep column: M is not the nodal masses alone');
+end
+if max(max(abs(r.info.K - frame.K))) > 1e-12 * max(abs(frame.K(:)))
+  error('portal frame with a fourth ep column: K differs from the frame''s');
+end
+printf('info: %d statuses, %d refused rows, %d models with K, M and residuals and element types\n', ...
        rows(statuses), rows(mechanisms), numel(frames));

@@ -8,7 +8,8 @@
 % to past the free DOFs. Every call must end in one of two ways:
 % - an error whose identifier starts with torvak_s: (and is the expected
 %   one where the call has a single fault that is checked first: too few
-%   outputs, an invalid options struct, a non-numeric input);
+%   outputs, an invalid options struct, a non-numeric or complex input, a
+%   NaN or Inf value);
 % - outputs of consistent shapes: nconv a whole number up to neig, omega
 %   1 x nconv, modes (nnode*ndof) x nconv, info with its fields, a warning
 %   of torvak_s whenever fewer pairs than neig come back.
@@ -46,6 +47,7 @@ end
 function [b, what, same] = other_class(a)
   kinds = {'single', 'int8', 'uint8', 'int16', 'uint16', 'int32', 'uint32', 'int64', ...
            'uint64', 'logical', 'sparse', 'sparse logical', 'complex', 'sparse complex', ...
+           'complex, zero imaginary part', ...
            'char', 'cell', 'struct', 'struct array', 'function', 'empty', 'empty rows', ...
            'nd', 'huge sparse'};
   what = pick(kinds);
@@ -66,9 +68,11 @@ function [b, what, same] = other_class(a)
     case 'sparse logical'
       b = sparse(a != 0);  same = all(a(:) == 0 | a(:) == 1);
     case 'complex'
-      b = complex(a, 1);  same = true;
+      b = complex(a, 1);  same = isempty(a);
     case 'sparse complex'
-      b = sparse(complex(a, -2));  same = true;
+      b = sparse(complex(a, -2));  same = isempty(a);
+    case 'complex, zero imaginary part'
+      b = complex(a, zeros(size(a)));  same = true;
     case 'char'
       b = char(mod(abs(a), 60) + 40);
     case 'cell'
@@ -90,9 +94,10 @@ function [b, what, same] = other_class(a)
   end
 end
 
-% One value of a changed; part tells how the module reads a.
-function [a, what] = other_value(a, part, nnode)
+% One value of a changed to v; part tells how the module reads a.
+function [a, what, v] = other_value(a, part, nnode)
   a = double(a);
+  v = 0;
   if isempty(a)
     what = 'empty left';
     return;
@@ -250,7 +255,8 @@ function c = random_call(m)
   what = fault;
   valid = true;          % no fault: the call must succeed
   early = false;         % the call ends before the analysis
-  non_numeric = false;   % an input that is not numeric
+  non_numeric = false;   % an input that is not numeric, or complex
+  not_finite = false;    % a value NaN or Inf
   struct_at = 0;         % an input turned into a 1 x 1 struct
   changed = 0;           % the input changed in class
   options = pick({'none', 'valid'});
@@ -260,15 +266,17 @@ function c = random_call(m)
       [args{k}, kind, same] = other_class(args{k});
       what = sprintf('input %d (%s) as %s', k, parts{k}, kind);
       valid = same;
-      non_numeric = any(strcmp(kind, {'char', 'cell', 'struct array', 'function'}));
+      non_numeric = any(strcmp(kind, {'char', 'cell', 'struct array', 'function'})) || ...
+                    (any(strcmp(kind, {'complex', 'sparse complex'})) && ! same);
       changed = k;
       struct_at = k * strcmp(kind, 'struct');
       early = non_numeric;
     case 'value'
       k = randi(numel(args));
-      [args{k}, change] = other_value(args{k}, parts{k}, nnode);
+      [args{k}, change, v] = other_value(args{k}, parts{k}, nnode);
       what = sprintf('input %d (%s), %s', k, parts{k}, change);
       valid = false;
+      not_finite = ! isfinite(v);
     case 'shape'
       k = randi(numel(args) - 1) + 1;
       [args{k}, change] = other_shape(args{k});
@@ -323,6 +331,8 @@ function c = random_call(m)
     c.expect = 'torvak_s:nargin';
   elseif non_numeric || struct_at > 0
     c.expect = 'torvak_s:notNumeric';
+  elseif not_finite
+    c.expect = 'torvak_s:value';
   end
   c.valid = valid && isempty(c.expect);
   % the model has neig pairs of finite frequency: converged means all found
@@ -375,9 +385,11 @@ function problem = check_call(c, err, out, warned)
   problem = '';
   statuses = {'converged', 'pass_limit', 'no_free_dof', 'not_positive_definite', ...
               'no_memory', 'assembly_failed', 'vectors_lost', 'no_vectors', 'interrupted', ...
-              'sturm_mismatch'};
+              'sturm_mismatch', 'rejected'};
   fields = {'status'; 'n'; 'hbw'; 'passes'; 'assembly_seconds'; 'solve_seconds'; ...
-            'residual'; 'row'; 'node'; 'dof'; 'pivot'; 'sturm'; 'hbw_given'; 'K'; 'M'};
+            'residual'; 'row'; 'node'; 'dof'; 'pivot'; 'sturm'; 'hbw_given'; 'K'; 'M'; ...
+            'element_type'};
+  types = [0 10 110 15 17 10015 20 10020 120 1036 2036 1416];
   if ! isempty(err)
     if ! strncmp(err.identifier, 'torvak_s:', 9)
       problem = sprintf('error without a torvak_s identifier: "%s" (%s)', err.message, ...
@@ -424,6 +436,10 @@ function problem = check_call(c, err, out, warned)
                       mat2str(size(info.M)), n);
   elseif strcmp(info.status, 'not_positive_definite') == isempty(info.row)
     problem = sprintf('status %s with row %s', info.status, mat2str(info.row));
+  elseif ! (isscalar(info.element_type) && any(info.element_type == types))
+    problem = sprintf('info.element_type = %s', mat2str(info.element_type));
+  elseif c.valid && info.element_type == 0
+    problem = 'a valid call with no element type';
   elseif c.valid && c.settles && strcmp(info.status, 'converged') && nconv != neig
     problem = sprintf('converged with %d of %d pairs', nconv, neig);
   end
@@ -489,7 +505,8 @@ end
 wanted = {'success', 'torvak_s:nargout', 'torvak_s:nargin', 'torvak_s:notNumeric', ...
           'torvak_s:size', 'torvak_s:value', 'torvak_s:options', 'torvak_s:noMemory', ...
           'status converged', 'status pass_limit', 'status not_positive_definite', ...
-          'status no_vectors', 'torvak_s:noModes', 'torvak_s:passLimit', 'torvak_s:fewerModes'};
+          'status no_vectors', 'torvak_s:noModes', 'torvak_s:passLimit', 'torvak_s:fewerModes', ...
+          'torvak_s:elementSkipped'};
 missing = wanted(! cellfun(@(w) isKey(seen, w), wanted));
 if ! isempty(missing)
   error('no call of %d ended in: %s', calls, strjoin(missing, ', '));
