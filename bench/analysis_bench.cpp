@@ -46,6 +46,47 @@ BENCHMARK(BM_CantileverAnalysis)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+/* Chain of nel plane-frame members (type 20) along x with uy held at every
+ * node and node 1 clamped, a mass on every ux: one support per node, which
+ * the elimination of the supports must cost in proportion to n·hbw, not to
+ * the number of supports times n·hbw. */
+void BM_FrameChainAnalysis(benchmark::State &state)
+{
+    int32_t nel = static_cast<int32_t>(state.range(0)), nnode = nel + 1;
+    std::vector<double> xy(2 * static_cast<size_t>(nnode), 0.0),
+        ep(4 * static_cast<size_t>(nel));
+    std::vector<double> mk(3 * static_cast<size_t>(nnode), 0.0),
+        sc(3 * static_cast<size_t>(nnode), 0.0);
+    std::vector<int32_t> km(2 * static_cast<size_t>(nel)),
+        eltype(5 * static_cast<size_t>(nel), 0);
+    std::vector<int32_t> codes(nnode, 2);
+    codes[0] = 123;
+    for (int32_t i = 0; i < nnode; i++) {
+        xy[2 * i] = i;
+        mk[3 * i] = 10.0;
+    }
+    for (int32_t e = 0; e < nel; e++) {
+        km[2 * e] = e + 1;
+        km[2 * e + 1] = e + 2;
+        ep[4 * e] = 2e8;
+        ep[4 * e + 1] = 1e6;
+    }
+    std::vector<double> lambda(1), modes(3 * static_cast<size_t>(nnode));
+    set_report_writer(silent);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(eigen_analysis(
+            1, 2, 3, 2, 4, nel, nnode, xy.data(), km.data(), eltype.data(), ep.data(),
+            codes.data(), mk.data(), sc.data(), lambda.data(), modes.data()));
+    set_report_writer(nullptr);
+}
+BENCHMARK(BM_FrameChainAnalysis)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->ArgName("nel")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 /* Square plate of nx × nx CST pairs with nodal masses, clamped on one edge;
  * range(1) threads. */
 void BM_PlateAnalysis(benchmark::State &state)

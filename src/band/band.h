@@ -49,12 +49,10 @@ int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
 /* K[k·hbw] += sc[k] for every global DOF k. */
 void add_springs(double *K, int32_t hbw, const double *sc, int32_t nnode, int32_t ndof);
 
-/* Removes every supported DOF from K and M in place; returns nred. */
+/* Removes every supported DOF from K and M in place, in one sweep over the
+ * rows; returns nred. */
 int32_t apply_supports(double *K, double *M, int32_t hbw, const int32_t *support_codes,
                        int32_t nnode, int32_t ndof);
-
-/* Removes DOF a (current numbering) from K and M; rows a+1 … order−1 move up. */
-void remove_dof(double *K, double *M, int32_t order, int32_t hbw, int32_t a);
 
 /* Spreads the block of nred rows (stride m) in place over all nnode·ndof
  * rows, with zero rows at the supported DOFs; a digit above ndof is skipped,

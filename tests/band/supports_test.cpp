@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <cstdint>
 #include <vector>
 
 #include "band/band.h"
 #include "band/band_fixture.h"
+#include "band/reference/reference_supports.h"
 
 TEST(AddSprings, AddsEachSpringToItsDiagonalOnly)
 {
@@ -93,4 +96,47 @@ TEST(ApplySupports, SpringsAndMassesAtSupportedDofsGoWithThem)
     ASSERT_EQ(apply_supports(K.data(), M.data(), 1, codes, 2, 1), 1);
     EXPECT_EQ(K.at(0, 0), 7.0);
     EXPECT_EQ(M.at(0, 0), 4.0);
+}
+
+/* The one sweep leaves the bytes of removing the DOFs one by one, the rows
+ * below nred and the places for columns beyond the order included (filled
+ * here with values, not zeros, so that a sweep that cleared them or moved
+ * them would show), for random codes over every pattern of a node's DOFs. */
+TEST(ApplySupports, OneSweepGivesTheBytesOfOneRemovalPerDof)
+{
+    std::mt19937 gen(2024);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    int cases = 0;
+    for (int32_t ndof = 1; ndof <= 6; ndof++)
+        for (int32_t nnode : {1, 2, 5, 13})
+            for (int32_t hbw : {1, 2, ndof + 1, 3 * ndof, nnode * ndof + 2}) {
+                for (int trial = 0; trial < 4; trial++) {
+                    std::vector<int32_t> codes(nnode, 0);
+                    for (int32_t k = 0; k < nnode; k++)
+                        for (int32_t d = 1; d <= ndof + 1; d++) /* ndof + 1: skipped */
+                            if (gen() % 3 == 0)
+                                codes[k] = codes[k] * 10 + d;
+                    if (trial == 3)
+                        for (int32_t &c : codes)
+                            c = ndof == 1 ? 1 : 12; /* every node held */
+                    const int32_t n = nnode * ndof;
+                    band_matrix K(n, hbw), M(n, hbw);
+                    for (int64_t p = 0; p < static_cast<int64_t>(n) * hbw; p++) {
+                        K.v[p] = value(gen);
+                        M.v[p] = value(gen);
+                    }
+                    band_matrix K_ref = K, M_ref = M;
+                    const int32_t nred = apply_supports(K.data(), M.data(), hbw, codes.data(),
+                                                        nnode, ndof);
+                    const int32_t nred_ref = reference_apply_supports(
+                        K_ref.data(), M_ref.data(), hbw, codes.data(), nnode, ndof);
+                    ASSERT_EQ(nred, nred_ref) << ndof << " " << nnode << " " << hbw;
+                    ASSERT_EQ(std::memcmp(K.data(), K_ref.data(), K.v.size() * sizeof(double)), 0)
+                        << "K, ndof " << ndof << " nnode " << nnode << " hbw " << hbw;
+                    ASSERT_EQ(std::memcmp(M.data(), M_ref.data(), M.v.size() * sizeof(double)), 0)
+                        << "M, ndof " << ndof << " nnode " << nnode << " hbw " << hbw;
+                    cases++;
+                }
+            }
+    EXPECT_EQ(cases, 6 * 4 * 5 * 4);
 }

@@ -7,7 +7,7 @@
  * In each of the hbw − 1 rows above a the entries right of column a move one
  * place left and the last place, which stands for a column outside the band,
  * becomes 0. */
-#include "band.h"
+#include "reference_supports.h"
 
 static void remove_from(double *A, int32_t order, int32_t hbw, int32_t a)
 {
