@@ -59,11 +59,13 @@ struct analysis_info {
     void *keep_context;   /* passed to keep */
     double *residual;     /* NULL, or room for neig backward errors */
     /* out */
-    int32_t status;                         /* analysis_status */
-    int32_t nred;                           /* order after the supports are removed */
-    int32_t hbw;                            /* half bandwidth */
-    int32_t passes;                         /* as run_stats.iterations; 0 when no pass ran */
-    double assembly_seconds, solve_seconds; /* 0 for phases not reached */
+    int32_t status; /* analysis_status */
+    int32_t nred;   /* order after the supports are removed */
+    int32_t hbw;    /* half bandwidth */
+    int32_t passes; /* as run_stats.iterations; 0 when no pass ran */
+    /* wall seconds of the assembly, the removal of the supports and the
+     * solver; 0 for phases not reached */
+    double assembly_seconds, supports_seconds, solve_seconds;
     int32_t refused_row; /* 0-based row of the reduced K that was refused, or −1 */
     int32_t refused_dof; /* its 0-based global DOF, or −1 */
     double pivot;        /* the pivot found in that row */

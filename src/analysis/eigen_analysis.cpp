@@ -16,7 +16,9 @@
  *   options               solver, threads, tolerance, pass limit,
  *                         normalisation (NULL: analysis_defaults)
  *   info                  NULL, or in: where K and M and the residuals go;
- *                         out: status, sizes, passes, times, refusal
+ *                         out: status, sizes, passes, wall-clock times of
+ *                         the phases (the report prints processor time),
+ *                         refusal
  * Every returned pair has a backward error of at most
  * residual_bound(tolerance); pairs above it are dropped and counted in
  * info->rejected.
@@ -134,6 +136,7 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
         info->nred = free_dof_count(support_codes, nnode, ndof);
         info->passes = 0;
         info->assembly_seconds = 0.0;
+        info->supports_seconds = 0.0;
         info->solve_seconds = 0.0;
         info->refused_row = -1;
         info->refused_dof = -1;
@@ -170,6 +173,7 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
     report_step(report_assembly_begins);
 
     run_stats.phase_start = clock_seconds();
+    double wall = wall_seconds();
     if (assemble_km(K, M, n, hbw, nelem, nnode, ncoor, ndof, nenode, nepar, xy, km, eltype, ep,
                     info != nullptr ? &info->skipped : nullptr) == 0) {
         if (interrupt_latched())
@@ -179,19 +183,23 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
     }
     run_stats.assembly_seconds = clock_seconds() - run_stats.phase_start;
     if (info != nullptr)
-        info->assembly_seconds = run_stats.assembly_seconds;
+        info->assembly_seconds = wall_seconds() - wall;
     report_step(report_assembly_done);
 
     add_springs(K, hbw, sc, nnode, ndof);
     if (info != nullptr && info->keep != nullptr &&
         info->keep(info->keep_context, K, M, n, hbw) == 0)
         return fail(info, status_no_memory, K, M);
+    wall = wall_seconds();
     int32_t nred = apply_supports(K, M, hbw, support_codes, nnode, ndof);
     if (interrupt_latched())
         return fail(info, status_interrupted, K, M);
+    if (info != nullptr)
+        info->supports_seconds = wall_seconds() - wall;
     report_step(report_solution_begins);
 
     run_stats.phase_start = clock_seconds();
+    wall = wall_seconds();
     int32_t iteration = opt.max_passes;
     int32_t nconv = 0;
     solver_outcome why = {solver_done, {-1, 0.0}};
@@ -228,6 +236,7 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
     }
     run_stats.iterations = iteration;
     run_stats.solve_seconds = clock_seconds() - run_stats.phase_start;
+    const double solve_wall = wall_seconds() - wall;
     report_step(report_solution_done);
 
     /* Only true eigenpairs leave: each pair's backward error, measured on
@@ -266,7 +275,7 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
         info->sturm = sturm.sturm;
         info->sturm_shift = sturm.sigma;
         info->passes = iteration;
-        info->solve_seconds = run_stats.solve_seconds;
+        info->solve_seconds = solve_wall;
         /* Unit-length vectors have been measured already; mass-normalised
          * ones are measured as they are returned. */
         if (info->residual != nullptr && opt.mass_normalise != 0)

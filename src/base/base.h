@@ -129,9 +129,11 @@ int32_t interrupt_latched(void);
 void interrupt_reset(void);
 constexpr int64_t interrupt_work = int64_t(1) << 24;
 
-/* ---- clock (clock_seconds.cpp) ----------------------------------------- */
+/* ---- clocks (clock_seconds.cpp, wall_seconds.cpp) --------------------- */
 
-/* Clock reading in seconds. */
+/* Processor clock reading in seconds (all threads of the process). */
 double clock_seconds(void);
+/* Monotonic wall-clock reading in seconds. */
+double wall_seconds(void);
 
 #endif

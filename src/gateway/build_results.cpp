@@ -23,11 +23,23 @@
 #include "band/band.h"
 #include "base/base.h"
 
-const char *const info_field_names[info_field_count] = {
-    "status",        "n",        "hbw",       "passes", "assembly_seconds",
-    "solve_seconds", "residual", "row",       "node",   "dof",
-    "pivot",         "sturm",    "hbw_given", "K",      "M",
-    "element_type"};
+const char *const info_field_names[info_field_count] = {"status",
+                                                        "n",
+                                                        "hbw",
+                                                        "passes",
+                                                        "assembly_seconds",
+                                                        "solve_seconds",
+                                                        "residual",
+                                                        "row",
+                                                        "node",
+                                                        "dof",
+                                                        "pivot",
+                                                        "sturm",
+                                                        "hbw_given",
+                                                        "K",
+                                                        "M",
+                                                        "element_type",
+                                                        "supports_seconds"};
 
 namespace {
 
@@ -116,6 +128,8 @@ int32_t fill_info(const result_output *out, const analysis_info &info, int32_t n
      * 0, so every element has it), 0 when none fits. */
     if (!set_scalar(out, info_element_type,
                     identify_element(model.ncoor, model.ndof, model.nenode, model.nepar)))
+        return 0;
+    if (!set_scalar(out, info_supports_seconds, info.supports_seconds))
         return 0;
     return 1;
 }

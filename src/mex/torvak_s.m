@@ -110,7 +110,10 @@
 %     hbw               half bandwidth (as in the report)
 %     passes            passes of the iteration, negative when the pass
 %                       limit stopped it (as in the report); 0 if none ran
-%     assembly_seconds, solve_seconds   the durations of the report
+%     assembly_seconds, solve_seconds   the wall-clock durations of the
+%                       assembly and of the solver (the report prints the
+%                       processor time of the same phases, which sums the
+%                       time of every thread and can exceed the wall time)
 %     residual          1 x nconv, the backward error of each pair,
 %                       norm(K*x - lambda*M*x) / ((norm(K,1) +
 %                       lambda*norm(M,1)) * norm(x)) over the free DOFs;
@@ -139,6 +142,8 @@
 %                       column more or less in ep can select another type
 %                       (a 10020 frame with a fourth ep column is type 20,
 %                       without member mass)
+%     supports_seconds  the wall-clock duration of the removal of the
+%                       supported DOFs from K and M (0 if not reached)
 %
 %   A failing analysis is not an error: when K is not positive definite
 %   after the supports are removed (a mechanism, too few supports), when

@@ -229,7 +229,7 @@ analysis_info stale_info()
     analysis_info info = {};
     info.status = 77;
     info.nred = info.hbw = info.passes = 77;
-    info.assembly_seconds = info.solve_seconds = -1.0;
+    info.assembly_seconds = info.supports_seconds = info.solve_seconds = -1.0;
     info.refused_row = info.refused_dof = 77;
     info.pivot = 77.0;
     return info;
@@ -304,19 +304,30 @@ TEST(EigenAnalysisInfo, StatusOfEachWayOut)
         analysis_info info = stale_info();
         run_stats.assembly_seconds = run_stats.solve_seconds = -1.0;
         int32_t nconv = 0;
+        double call_seconds = 0.0;
         {
             scripted_poll poll(c.poll_yes);
             alloc_fail_at(c.fail_at);
+            const double start = wall_seconds();
             nconv = m.run(c.neig, &c.options, &info);
+            call_seconds = wall_seconds() - start;
             alloc_fail_at(0);
         }
         EXPECT_EQ(alloc_live_count(), live);
         EXPECT_EQ(info.status, c.status);
         EXPECT_EQ(info.nred, free_dof_count(m.codes.data(), m.nnode, m.ndof));
         EXPECT_EQ(info.hbw, 2 * m.ndof);
-        /* the times the report prints, 0 for a phase not reached */
-        EXPECT_EQ(info.assembly_seconds, c.assembled ? run_stats.assembly_seconds : 0.0);
+        /* wall seconds, within the call's, 0 for a phase not reached (the
+         * supports are removed when the assembly has finished, unless the
+         * keep hook fails first: no case here has one) */
         EXPECT_GE(info.assembly_seconds, 0.0);
+        EXPECT_LE(info.assembly_seconds + info.supports_seconds + info.solve_seconds,
+                  call_seconds);
+        if (!c.assembled) {
+            EXPECT_EQ(info.assembly_seconds, 0.0);
+            EXPECT_EQ(info.supports_seconds, 0.0);
+        }
+        EXPECT_GE(info.supports_seconds, 0.0);
         if (c.solved) {
             if (c.status == status_converged)
                 EXPECT_EQ(nconv, c.neig);
@@ -324,7 +335,6 @@ TEST(EigenAnalysisInfo, StatusOfEachWayOut)
                 EXPECT_LT(nconv, c.neig);
             EXPECT_EQ(info.passes, run_stats.iterations);
             EXPECT_EQ(info.passes < 0, c.status == status_pass_limit);
-            EXPECT_EQ(info.solve_seconds, run_stats.solve_seconds);
             EXPECT_GE(info.solve_seconds, 0.0);
         } else {
             EXPECT_EQ(nconv, 0);

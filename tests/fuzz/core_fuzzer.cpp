@@ -541,7 +541,8 @@ void require_info(const plain_results &r, const model_view &v, int32_t neig, int
     REQUIRE(r.info_created);
     int32_t status = status_of(r.info[info_status]);
     REQUIRE(status >= 0 && status != status_interrupted);
-    for (int32_t f : {info_n, info_hbw, info_passes, info_assembly_seconds, info_solve_seconds})
+    for (int32_t f : {info_n, info_hbw, info_passes, info_assembly_seconds, info_solve_seconds,
+                      info_supports_seconds})
         REQUIRE(is_1x1(r.info[f]));
     REQUIRE(r.info[info_n].matrix.data[0] == v.free_dofs);
     const plain_field &residual = r.info[info_residual];

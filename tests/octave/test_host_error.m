@@ -34,7 +34,7 @@ function r = normal_call(nout, args)
   r = cell(1, nout);
   evalc('[r{:}] = torvak_s_throwing(args{:});');
   if nout == 4
-    r{4} = rmfield(r{4}, {'assembly_seconds', 'solve_seconds'});
+    r{4} = rmfield(r{4}, {'assembly_seconds', 'solve_seconds', 'supports_seconds'});
   end
 end
 
@@ -65,14 +65,15 @@ assert(isequal(normal_call(3, args), {n0, w0, x0}));
 % info also the residual buffer, the fields K and M (made while the analysis
 % holds its band matrices), after the outputs the fields status, n, hbw,
 % passes, the two durations and residual, for a refused K row, node, dof
-% and pivot, the half bandwidth as given and the element type.
+% and pivot, the half bandwidth as given, the element type and the duration
+% of the supports.
 % name, outputs, arguments, throw points (store filled + buffers and K, M +
 % outputs + info fields)
 points = {
   'two outputs',          2, args,     1 + 2 + 2
   'three outputs',        3, args,     1 + 2 + 3
-  'info',                 4, args,     1 + 5 + 3 + 9
-  'info of a refused K',  4, swinging, 1 + 5 + 3 + 13
+  'info',                 4, args,     1 + 5 + 3 + 10
+  'info of a refused K',  4, swinging, 1 + 5 + 3 + 14
 };
 for i = 1:rows(points)
   [name, nout, a, last] = points{i, :};

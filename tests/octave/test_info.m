@@ -1,7 +1,7 @@
 % The fourth output, info:
 % - each status a small model reaches, with the order n, the half bandwidth,
-%   the passes (as in the report line), the durations (as in the report)
-%   and the fields that belong to that status only;
+%   the passes (as in the report line), the wall-clock durations (within
+%   the call's) and the fields that belong to that status only;
 % - for a refused K the row of the reduced system, the node and DOF it
 %   belongs to through the supports, and the pivot, against the pivots of
 %   the reference stiffness;
@@ -46,13 +46,17 @@ function check_common(name, r, args, status)
     error('%s: passes %d, solve_seconds %g of a solution that did not end', name, ...
           info.passes, info.solve_seconds);
   end
+  % wall-clock durations: each within the call's wall time, while the
+  % report prints the processor time of the same phases
   phases = {'Aufbau der Matrizen K und M', 'assembly_seconds'
             'Loesen des Matrizeneigenwertproblems   ', 'solve_seconds'};
+  walls = [info.assembly_seconds info.supports_seconds info.solve_seconds];
+  if ! all(walls >= 0) || sum(walls) > r.seconds
+    error('%s: durations %s in a call of %g s', name, mat2str(walls), r.seconds);
+  end
   for t = 1:1 + solved
-    s = info.(phases{t, 2});
-    if ! (s >= 0) || isempty(strfind(r.report, sprintf('%s:%8.1f Sekunden', phases{t, 1}, s)))
-      error('%s: %s = %g is not the duration of the report:\n%s', name, phases{t, 2}, s, ...
-            r.report);
+    if isempty(regexp(r.report, [phases{t, 1} ': *\d+\.\d Sekunden'], 'once'))
+      error('%s: no duration of %s in the report:\n%s', name, phases{t, 1}, r.report);
     end
   end
   refusal = {info.row, info.node, info.dof, info.pivot};
