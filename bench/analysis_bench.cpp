@@ -35,9 +35,11 @@ void BM_CantileverAnalysis(benchmark::State &state)
     std::vector<double> lambda(neig), modes(static_cast<size_t>(2) * nnode * neig);
     set_report_writer(silent);
     for (auto _ : state)
-        benchmark::DoNotOptimize(eigen_analysis(
-            neig, 1, 2, 2, 2, nel, nnode, xy.data(), km.data(), eltype.data(), ep.data(),
-            codes.data(), mk.data(), sc.data(), lambda.data(), modes.data(), &options));
+        benchmark::DoNotOptimize(eigen_analysis(neig,
+                                                model_view{1, 2, 2, 2, nel, nnode, xy.data(),
+                                                           km.data(), eltype.data(), ep.data(),
+                                                           mk.data(), codes.data(), sc.data()},
+                                                lambda.data(), modes.data(), &options));
     set_report_writer(nullptr);
 }
 BENCHMARK(BM_CantileverAnalysis)
@@ -74,9 +76,11 @@ void BM_FrameChainAnalysis(benchmark::State &state)
     std::vector<double> lambda(1), modes(3 * static_cast<size_t>(nnode));
     set_report_writer(silent);
     for (auto _ : state)
-        benchmark::DoNotOptimize(eigen_analysis(
-            1, 2, 3, 2, 4, nel, nnode, xy.data(), km.data(), eltype.data(), ep.data(),
-            codes.data(), mk.data(), sc.data(), lambda.data(), modes.data()));
+        benchmark::DoNotOptimize(eigen_analysis(1,
+                                                model_view{2, 3, 2, 4, nel, nnode, xy.data(),
+                                                           km.data(), eltype.data(), ep.data(),
+                                                           mk.data(), codes.data(), sc.data()},
+                                                lambda.data(), modes.data()));
     set_report_writer(nullptr);
 }
 BENCHMARK(BM_FrameChainAnalysis)
@@ -121,9 +125,11 @@ void BM_PlateAnalysis(benchmark::State &state)
     std::vector<double> lambda(neig), modes(static_cast<size_t>(2) * nnode * neig);
     set_report_writer(silent);
     for (auto _ : state)
-        benchmark::DoNotOptimize(eigen_analysis(
-            neig, 2, 2, 3, 3, nel, nnode, xy.data(), km.data(), eltype.data(), ep.data(),
-            codes.data(), mk.data(), sc.data(), lambda.data(), modes.data(), &options));
+        benchmark::DoNotOptimize(eigen_analysis(neig,
+                                                model_view{2, 2, 3, 3, nel, nnode, xy.data(),
+                                                           km.data(), eltype.data(), ep.data(),
+                                                           mk.data(), codes.data(), sc.data()},
+                                                lambda.data(), modes.data(), &options));
     set_report_writer(nullptr);
 }
 BENCHMARK(BM_PlateAnalysis)

@@ -66,8 +66,8 @@ struct analysis_info {
     /* wall seconds of the assembly, the removal of the supports and the
      * solver; 0 for phases not reached */
     double assembly_seconds, supports_seconds, solve_seconds;
-    int32_t refused_row; /* 0-based row of the reduced K that was refused, or −1 */
-    int32_t refused_dof; /* its 0-based global DOF, or −1 */
+    int32_t refused_row; /* 0-based row of the reduced K that was refused, in
+                            the model's node order, or −1 */
     double pivot;        /* the pivot found in that row */
     int32_t sturm;       /* Lanczos: eigenvalues below sturm_shift, −1 otherwise */
     double sturm_shift;  /* Lanczos: the shift of the Sturm count */
@@ -85,23 +85,33 @@ struct analysis_info {
  * square root; a spurious pair of a singular M lies far above (0.1 to 1). */
 double residual_bound(double tolerance);
 
-/* Runs the whole analysis on the model arrays and returns nconv, the number
- * of eigenpairs found, or 0 when a phase failed.
- *   neig                    wanted eigenpairs (the iteration runs with at
- *                           most as many vectors as there are free DOFs)
- *   ncoor ... nnode         model counts
- *   xy, km, eltype, ep      coordinates, incidences, type records, parameters
- *   support_codes, mk, sc   support code per node, nodal masses, springs
- *   lambda                  out: room for min(neig, nnode·ndof) eigenvalues
- *   modes                   out: room for nnode·ndof·min(neig, nnode·ndof)
- *                           values; on success the block of n rows with
- *                           stride nconv
- *   options                 NULL: analysis_defaults
- *   info                    NULL, or what to hand out and how it went */
-int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
-                       int32_t nelem, int32_t nnode, const double *xy, const int32_t *km,
-                       const int32_t *eltype, const double *ep, const int32_t *support_codes,
-                       const double *mk, const double *sc, double *lambda, double *modes,
+/* A model as the analysis reads it: its counts and arrays, row-major,
+ * read only. The gateway's store and its renumbered copy both give one. */
+struct model_view {
+    int32_t ncoor, ndof, nenode, nepar, nelem, nnode;
+    const double *xy;             /* nnode × ncoor coordinates */
+    const int32_t *km;            /* nelem × nenode 1-based node numbers */
+    const int32_t *eltype;        /* nelem type records of eltype_record integers */
+    const double *ep;             /* nelem × nepar element parameters */
+    const double *mk;             /* nnode × ndof nodal masses */
+    const int32_t *support_codes; /* nnode support codes */
+    const double *sc;             /* nnode × ndof spring stiffnesses */
+};
+
+/* Runs the whole analysis of model and returns nconv, the number of
+ * eigenpairs found, or 0 when a phase failed.
+ *   neig     wanted eigenpairs. The solver runs with min(neig, nred, nmass)
+ *            vectors, nred the free DOFs and nmass those of them with a
+ *            positive diagonal of M (a model without mass keeps nred): no
+ *            more finite eigenpairs exist. This is the one place that bounds
+ *            the solvers' vectors.
+ *   model    the model
+ *   lambda   out: room for min(neig, nnode·ndof) eigenvalues
+ *   modes    out: room for nnode·ndof·min(neig, nnode·ndof) values; on
+ *            success the block of nnode·ndof rows with stride nconv
+ *   options  NULL: analysis_defaults
+ *   info     NULL, or what to hand out and how it went */
+int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, double *modes,
                        const analysis_options *options = nullptr,
                        analysis_info *info = nullptr);
 

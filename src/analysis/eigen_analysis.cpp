@@ -7,9 +7,7 @@
  *                         min(neig, nred, nmass) vectors, nred the order
  *                         after the supports and nmass its DOFs with mass,
  *                         since there are no more finite eigenpairs
- *   ncoor … nnode         model counts
- *   xy, km, eltype, ep    model arrays, read only
- *   support_codes, mk, sc support code per node, nodal masses, springs
+ *   model                 counts and arrays, read only
  *   lambda                out: min(neig, nnode·ndof) doubles, the eigenvalues
  *   modes                 out: nnode·ndof·min(neig, nnode·ndof) doubles, the
  *                         mode block
@@ -124,13 +122,14 @@ void measure_residuals(const double *K, const double *M, int32_t nred, int32_t h
 
 double residual_bound(double tolerance) { return std::sqrt(tolerance); }
 
-int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
-                       int32_t nelem, int32_t nnode, const double *xy, const int32_t *km,
-                       const int32_t *eltype, const double *ep, const int32_t *support_codes,
-                       const double *mk, const double *sc, double *lambda, double *modes,
+int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, double *modes,
                        const analysis_options *options, analysis_info *info)
 {
     const analysis_options &opt = options != nullptr ? *options : analysis_defaults;
+    const int32_t ncoor = model.ncoor, ndof = model.ndof, nenode = model.nenode;
+    const int32_t nepar = model.nepar, nelem = model.nelem, nnode = model.nnode;
+    const double *xy = model.xy, *ep = model.ep, *mk = model.mk, *sc = model.sc;
+    const int32_t *km = model.km, *eltype = model.eltype, *support_codes = model.support_codes;
     if (info != nullptr) {
         info->status = status_converged;
         info->nred = free_dof_count(support_codes, nnode, ndof);
@@ -139,7 +138,6 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
         info->supports_seconds = 0.0;
         info->solve_seconds = 0.0;
         info->refused_row = -1;
-        info->refused_dof = -1;
         info->pivot = 0.0;
         info->sturm = -1;
         info->sturm_shift = 0.0;
@@ -229,7 +227,6 @@ int32_t eigen_analysis(int32_t neig, int32_t ncoor, int32_t ndof, int32_t nenode
             notify(notify_error, error_solver);
         if (info != nullptr && why.cause == solver_refused) {
             info->refused_row = why.refusal.row;
-            info->refused_dof = free_dof(support_codes, nnode, ndof, why.refusal.row);
             info->pivot = why.refusal.pivot;
         }
         return fail(info, solver_status(why, neig), K, M);

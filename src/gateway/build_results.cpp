@@ -96,8 +96,9 @@ int32_t set_scalar(const result_output *out, int32_t field, double value)
 }
 
 /* The fourth output after the analysis; 0 when a field cannot be created. */
-int32_t fill_info(const result_output *out, const analysis_info &info, int32_t nconv,
-                  const double *residual, int32_t hbw_given)
+int32_t fill_info(const result_output *out, const analysis_info &info, const model_view &m,
+                  const refusal_place &where, int32_t nconv, const double *residual,
+                  int32_t hbw_given)
 {
     if (out->info_text(out->context, info_status, status_names[info.status]) == 0)
         return 0;
@@ -113,11 +114,8 @@ int32_t fill_info(const result_output *out, const analysis_info &info, int32_t n
     for (int32_t j = 0; j < nconv; j++)
         r[j] = residual[j];
     if (info.status == status_not_positive_definite) {
-        int32_t ndof = model.ndof;
-        if (!set_scalar(out, info_row, info.refused_row + 1) ||
-            !set_scalar(out, info_node, info.refused_dof / ndof + 1) ||
-            !set_scalar(out, info_dof, info.refused_dof % ndof + 1) ||
-            !set_scalar(out, info_pivot, info.pivot))
+        if (!set_scalar(out, info_row, where.row) || !set_scalar(out, info_node, where.node) ||
+            !set_scalar(out, info_dof, where.dof) || !set_scalar(out, info_pivot, info.pivot))
             return 0;
     }
     if (info.sturm >= 0 && !set_scalar(out, info_sturm, info.sturm))
@@ -127,7 +125,7 @@ int32_t fill_info(const result_output *out, const analysis_info &info, int32_t n
     /* The type the model's counts select (the store's type records are all
      * 0, so every element has it), 0 when none fits. */
     if (!set_scalar(out, info_element_type,
-                    identify_element(model.ncoor, model.ndof, model.nenode, model.nepar)))
+                    identify_element(m.ncoor, m.ndof, m.nenode, m.nepar)))
         return 0;
     if (!set_scalar(out, info_supports_seconds, info.supports_seconds))
         return 0;
@@ -153,7 +151,10 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
 {
     const call_options &opt = options != nullptr ? *options : call_defaults;
     const bool want_info = nlhs > output_info;
-    int64_t n = static_cast<int64_t>(model.nnode) * model.ndof;
+    /* The store is read through this view from here on; it is released with
+     * the buffers on every way out. */
+    const model_view given = view_of(model);
+    int64_t n = static_cast<int64_t>(given.nnode) * given.ndof;
     /* An order-n problem has at most n eigenpairs: the buffers hold no more,
      * however large neig is. */
     int64_t pairs = neig < n ? neig : n;
@@ -174,44 +175,35 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
     /* With renumbering the analysis runs on the renumbered arrays; K, M,
      * the modes and a refused DOF come back in the caller's order. */
     renumbered_model rm = {};
-    if (opt.renumber != 0 && !renumber_model(&rm)) {
+    if (opt.renumber != 0 && !renumber_model(given, &rm)) {
         release(out, lambda, modes, residual);
         return call_fail(error, id_no_memory, text_no_memory);
     }
     /* The caller's numbering stays where the new one would not narrow the
      * band (a model already numbered across its short side). */
     int32_t n32 = 0;
-    const int32_t hbw_given = half_bandwidth(model.km, model.eltype, model.nelem, model.nenode,
-                                             model.ndof, model.nnode, &n32);
-    if (opt.renumber != 0 && half_bandwidth(rm.km, model.eltype, model.nelem, model.nenode,
-                                            model.ndof, model.nnode, &n32) >= hbw_given)
+    const int32_t hbw_given = half_bandwidth(given.km, given.eltype, given.nelem, given.nenode,
+                                             given.ndof, given.nnode, &n32);
+    if (opt.renumber != 0 && half_bandwidth(rm.km, given.eltype, given.nelem, given.nenode,
+                                            given.ndof, given.nnode, &n32) >= hbw_given)
         renumbered_free(&rm);
     const bool renumbered = opt.renumber != 0 && rm.order != nullptr;
+    const model_view ran = renumbered ? renumbered_view(given, rm) : given;
     keeper kept = {out, renumbered ? rm.dof_old_of_new : nullptr, 0};
     analysis_info info = {};
     info.keep = want_info ? keep_matrices : nullptr;
     info.keep_context = &kept;
     info.residual = residual;
-    int32_t nconv = eigen_analysis(
-        neig, model.ncoor, model.ndof, model.nenode, model.nepar, model.nelem, model.nnode,
-        renumbered ? rm.xy : model.xy, renumbered ? rm.km : model.km, model.eltype, model.ep,
-        renumbered ? rm.codes : model.support_codes, renumbered ? rm.mk : model.mk,
-        renumbered ? rm.sc : model.sc, lambda, modes, &opt.analysis, &info);
+    int32_t nconv = eigen_analysis(neig, ran, lambda, modes, &opt.analysis, &info);
     bool lost = kept.failed != 0;
+    const refusal_place where =
+        info.status == status_not_positive_definite
+            ? locate_refusal(info.refused_row, renumbered ? rm.order : nullptr,
+                             ran.support_codes, given.support_codes, given.nnode, given.ndof)
+            : refusal_place{0, 0, 0};
     if (renumbered) {
-        if (!restore_modes(&rm, modes, nconv))
+        if (!restore_modes(&rm, given.nnode, given.ndof, modes, nconv))
             lost = true;
-        if (info.refused_dof >= 0) {
-            /* The caller's node and its row among the caller's free DOFs:
-             * those of the nodes before it, then its own before the DOF. */
-            const int32_t node = rm.order[info.refused_dof / model.ndof];
-            const int32_t p = info.refused_dof % model.ndof;
-            info.refused_dof = node * model.ndof + p;
-            int32_t own = 0;
-            while (free_dof(model.support_codes + node, 1, model.ndof, own) != p)
-                own = own + 1;
-            info.refused_row = free_dof_count(model.support_codes, node, model.ndof) + own;
-        }
         renumbered_free(&rm);
     }
     if (info.status == status_interrupted) {
@@ -237,17 +229,17 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
         for (int64_t r = 0; r < n; r++)
             for (int64_t c = 0; c < nconv; c++)
                 shapes[c * n + r] = modes[r * nconv + c];
-    if (want_info && fill_info(out, info, nconv, residual, hbw_given) == 0) {
+    if (want_info && fill_info(out, info, given, where, nconv, residual, hbw_given) == 0) {
         release(out, lambda, modes, residual);
         return call_fail(error, id_no_memory, text_no_memory);
     }
     /* Elements left out of the assembly come first: they may be why fewer
      * pairs came back. */
     if (warnings != nullptr)
-        add_skip_warning(warnings, info.skipped, model.ncoor, model.ndof, model.nenode,
-                         model.nepar);
+        add_skip_warning(warnings, info.skipped, given.ncoor, given.ndof, given.nenode,
+                         given.nepar);
     if (warnings != nullptr)
-        add_call_warnings(warnings, info, neig, nconv, model.ndof, opt.analysis.max_passes);
+        add_call_warnings(warnings, info, neig, nconv, where, opt.analysis.max_passes);
 
     release(out, lambda, modes, residual);
     return 1;

@@ -30,13 +30,12 @@ void add(call_warnings *w, const char *id, const char *format, ...)
 }
 
 /* Why nothing was found, as the second half of the noModes text. */
-void add_no_modes(call_warnings *w, const analysis_info &info, int32_t ndof, int32_t max_passes)
+void add_no_modes(call_warnings *w, const analysis_info &info, const refusal_place &where,
+                  int32_t max_passes)
 {
     const char *head = "Keine Eigenpaare gefunden:";
     switch (info.status) {
     case status_not_positive_definite: {
-        int32_t node = info.refused_dof >= 0 && ndof > 0 ? info.refused_dof / ndof + 1 : 0;
-        int32_t dof = info.refused_dof >= 0 && ndof > 0 ? info.refused_dof % ndof + 1 : 0;
         add(w, id_no_modes,
             "%s die Systemsteifigkeitsmatrix ist nicht positiv definit, Zeile %d des "
             "reduzierten "
@@ -44,7 +43,7 @@ void add_no_modes(call_warnings *w, const analysis_info &info, int32_t ndof, int
             "Mechanismus oder zu wenige Auflager, ein negativer oder verschwindender "
             "Steifigkeitsparameter, ein falsch geordnetes Element (etwa Dreiecksecken im "
             "Uhrzeigersinn).",
-            head, info.refused_row + 1, node, dof, info.pivot);
+            head, where.row, where.node, where.dof, info.pivot);
         break;
     }
     case status_no_free_dof:
@@ -84,10 +83,10 @@ void add_no_modes(call_warnings *w, const analysis_info &info, int32_t ndof, int
 } // namespace
 
 void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32_t neig,
-                       int32_t nconv, int32_t ndof, int32_t max_passes)
+                       int32_t nconv, const refusal_place &where, int32_t max_passes)
 {
     if (nconv < neig && nconv == 0)
-        add_no_modes(warnings, info, ndof, max_passes);
+        add_no_modes(warnings, info, where, max_passes);
     else if (nconv < neig && info.status == status_pass_limit)
         add(warnings, id_pass_limit,
             "Die Iteration hat ihre Grenze von %d Durchgaengen erreicht; nur %d von %d "

@@ -26,6 +26,9 @@ extern fem_model model;
 /* The store's arrays: xy, km, eltype, ep, mk, support_codes, sc. */
 enum { model_arrays = 7 };
 
+/* The store as the analysis reads it. */
+model_view view_of(const fem_model &m);
+
 /* Allocates the arrays zero-filled from the counts, in the order of the
  * fields of fem_model; 1 when all were obtained, 0 at the first that was not
  * (the ones obtained before it stay, for model_free). */
@@ -166,12 +169,15 @@ struct renumbered_model {
     int32_t *km, *codes;     /* incidences and support codes, renumbered */
     double *xy, *mk, *sc;    /* coordinates, masses and springs, reordered */
 };
-/* Fills *r from the store; 1, or 0 (nothing held) when memory fails. */
-int32_t renumber_model(renumbered_model *r);
+/* Fills *r from the model m; 1, or 0 (nothing held) when memory fails. */
+int32_t renumber_model(const model_view &m, renumbered_model *r);
 void renumbered_free(renumbered_model *r);
+/* m with its node-dependent arrays replaced by those of r. */
+model_view renumbered_view(const model_view &m, const renumbered_model &r);
 /* Puts the mode block (nnode·ndof rows, stride nconv) back into the
  * caller's node order; 1, or 0 when its work copy cannot be had. */
-int32_t restore_modes(const renumbered_model *r, double *modes, int32_t nconv);
+int32_t restore_modes(const renumbered_model *r, int32_t nnode, int32_t ndof, double *modes,
+                      int32_t nconv);
 
 /* ---- outputs ---------------------------------------------------------- */
 
@@ -230,14 +236,27 @@ struct call_warnings {
     const char *id[max_warnings];
     char text[max_warnings][warning_text_size];
 };
+/* Where K was refused, in the caller's numbering, all 1-based: the row
+ * among the caller's free DOFs, the node and the node's DOF (0s: none). */
+struct refusal_place {
+    int32_t row, node, dof;
+};
+/* The place of the refused reduced row `row` of an analysis that ran its
+ * nodes in order (order[new] = caller's node; NULL: the caller's order) with
+ * the support codes ran_codes; codes are the caller's. The one decoding of a
+ * refusal, made where the caller's numbering is known. */
+refusal_place locate_refusal(int32_t row, const int32_t *order, const int32_t *ran_codes,
+                             const int32_t *codes, int32_t nnode, int32_t ndof);
+
 /* Adds the warnings of a finished analysis: torvak_s:noModes when nothing
- * was found though neig > 0 (with the reason), torvak_s:passLimit when the
- * pass limit cut the pairs short, torvak_s:fewerModes when neig exceeds the
- * free DOFs, and when the iteration settled with fewer pairs than asked and
- * than free DOFs (vectors removed by the M-orthonormalisation). ndof maps a
- * refused DOF to its node. */
+ * was found though neig > 0 (with the reason; a refused K by its place
+ * `where`), torvak_s:passLimit when the pass limit cut the pairs short,
+ * torvak_s:fewerModes when neig exceeds the free DOFs or those with mass,
+ * when pairs failed their residual test, and when the iteration settled
+ * with fewer pairs than asked (vectors removed by the
+ * M-orthonormalisation). */
 void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32_t neig,
-                       int32_t nconv, int32_t ndof, int32_t max_passes);
+                       int32_t nconv, const refusal_place &where, int32_t max_passes);
 
 /* Adds torvak_s:elementSkipped when the assembly left elements out: how
  * many, the first of them and why (no type fits the model's counts ncoor,

@@ -75,3 +75,9 @@ void model_free(void)
     model.support_codes = nullptr;
     model.sc = nullptr;
 }
+
+model_view view_of(const fem_model &m)
+{
+    return {m.ncoor, m.ndof,   m.nenode, m.nepar, m.nelem,         m.nnode, m.xy,
+            m.km,    m.eltype, m.ep,     m.mk,    m.support_codes, m.sc};
+}

@@ -34,9 +34,8 @@ struct single_bar {
     {
         lambda.assign(neig > 0 ? neig : 1, -1.0);
         modes.assign(4 * (neig > 0 ? neig : 1), -1.0);
-        return eigen_analysis(neig, 2, 2, 2, 1, 1, 2, xy.data(), km.data(), eltype.data(),
-                              ep.data(), codes.data(), mk.data(), sc.data(), lambda.data(),
-                              modes.data());
+        return eigen_analysis(neig, model_view{2, 2, 2, 1, 1, 2, xy.data(), km.data(), eltype.data(),
+            ep.data(), mk.data(), codes.data(), sc.data()}, lambda.data(), modes.data());
     }
 };
 
@@ -164,9 +163,9 @@ struct model_run {
         lambda.assign(neig > 0 ? neig : 1, -1.0);
         modes.assign(static_cast<size_t>(n()) * (neig > 0 ? neig : 1), -1.0);
         report_capture cap;
-        return eigen_analysis(neig, ncoor, ndof, nenode, nepar, nelem, nnode, xy.data(),
-                              km.data(), eltype.data(), ep.data(), codes.data(), mk.data(),
-                              sc.data(), lambda.data(), modes.data(), options, info);
+        return eigen_analysis(neig, model_view{ncoor, ndof, nenode, nepar, nelem, nnode, xy.data(),
+            km.data(), eltype.data(), ep.data(), mk.data(), codes.data(), sc.data()}, lambda.data(),
+            modes.data(), options, info);
     }
 };
 
@@ -230,7 +229,7 @@ analysis_info stale_info()
     info.status = 77;
     info.nred = info.hbw = info.passes = 77;
     info.assembly_seconds = info.supports_seconds = info.solve_seconds = -1.0;
-    info.refused_row = info.refused_dof = 77;
+    info.refused_row = 77;
     info.pivot = 77.0;
     return info;
 }
@@ -343,11 +342,10 @@ TEST(EigenAnalysisInfo, StatusOfEachWayOut)
         }
         if (c.status == status_not_positive_definite) {
             EXPECT_EQ(info.refused_row, 1);
-            EXPECT_EQ(info.refused_dof, 3);
+            EXPECT_EQ(free_dof(m.codes.data(), m.nnode, m.ndof, info.refused_row), 3);
             EXPECT_EQ(info.pivot, -5.0);
         } else {
             EXPECT_EQ(info.refused_row, -1);
-            EXPECT_EQ(info.refused_dof, -1);
             EXPECT_EQ(info.pivot, 0.0);
         }
     }

@@ -430,11 +430,10 @@ TEST(EigenAnalysisGolden, EveryModelKeepsItsBits)
             int64_t live = alloc_live_count();
             run_stats.iterations = passes_untouched;
 
-            int32_t nconv = eigen_analysis(
-                g.neig, c.ncoor, c.ndof, c.nenode, c.nepar, c.nelem, c.nnode, g.xy.data(),
-                g.km.data(), eltype.data(), g.ep.data(), g.codes.data(),
-                (g.mk.empty() ? zeros : g.mk).data(), (g.sc.empty() ? zeros : g.sc).data(),
-                lambda.data(), modes.data(), &options);
+            int32_t nconv = eigen_analysis(g.neig, model_view{c.ncoor, c.ndof, c.nenode, c.nepar,
+                c.nelem, c.nnode, g.xy.data(), g.km.data(), eltype.data(), g.ep.data(),
+                (g.mk.empty() ? zeros : g.mk).data(), g.codes.data(),
+                (g.sc.empty() ? zeros : g.sc).data()}, lambda.data(), modes.data(), &options);
 
             EXPECT_EQ(nconv, g.nconv);
             EXPECT_EQ(run_stats.iterations, g.passes);

@@ -71,10 +71,9 @@ analysis_run analyse(const plate_model &p, int32_t neig, const analysis_options 
     analysis_run r;
     r.lambda.assign(neig, 0.0);
     r.modes.assign(static_cast<size_t>(n) * neig, 0.0);
-    r.nconv = eigen_analysis(neig, 2, 2, p.mesh.nenode, 3, p.mesh.nelem, p.mesh.nnode,
-                             p.mesh.xy.data(), p.mesh.km.data(), p.mesh.eltype.data(),
-                             p.ep.data(), p.codes.data(), p.mk.data(), p.sc.data(),
-                             r.lambda.data(), r.modes.data(), &options, &r.info);
+    r.nconv = eigen_analysis(neig, model_view{2, 2, p.mesh.nenode, 3, p.mesh.nelem, p.mesh.nnode,
+        p.mesh.xy.data(), p.mesh.km.data(), p.mesh.eltype.data(), p.ep.data(), p.mk.data(),
+        p.codes.data(), p.sc.data()}, r.lambda.data(), r.modes.data(), &options, &r.info);
     return r;
 }
 

@@ -52,9 +52,8 @@ direct_run run_directly(int32_t neig)
     d.lambda.assign(neig, 0.0);
     d.modes.assign(3 * neig, 0.0);
     report_capture cap;
-    d.nconv = eigen_analysis(neig, 2, 3, 2, 3, 0, 1, xy.data(), km.data(), eltype.data(),
-                             ep.data(), codes.data(), mk.data(), sc.data(), d.lambda.data(),
-                             d.modes.data());
+    d.nconv = eigen_analysis(neig, model_view{2, 3, 2, 3, 0, 1, xy.data(), km.data(), eltype.data(),
+        ep.data(), mk.data(), codes.data(), sc.data()}, d.lambda.data(), d.modes.data());
     return d;
 }
 
@@ -220,9 +219,9 @@ struct store_copy {
         lambda.assign(neig, 0.0);
         std::vector<double> modes(static_cast<size_t>(n) * neig);
         report_capture cap;
-        return eigen_analysis(neig, ncoor, ndof, nenode, nepar, nelem, nnode, xy.data(), km.data(),
-                              eltype.data(), ep.data(), codes.data(), mk.data(), sc.data(),
-                              lambda.data(), modes.data(), nullptr, info);
+        return eigen_analysis(neig, model_view{ncoor, ndof, nenode, nepar, nelem, nnode, xy.data(),
+            km.data(), eltype.data(), ep.data(), mk.data(), codes.data(), sc.data()}, lambda.data(),
+            modes.data(), nullptr, info);
     }
 
     void dense_km(std::vector<double> &dK, std::vector<double> &dM)

@@ -97,9 +97,9 @@ TEST(CallWarnings, WhichWarningsForHowTheAnalysisEnded)
         info.nred = c.nred;
         info.nmass = c.nred;
         info.refused_row = c.status == status_not_positive_definite ? 0 : -1;
-        info.refused_dof = info.refused_row;
+        const refusal_place where = {1, 1, 1};
         call_warnings w = {};
-        add_call_warnings(&w, info, c.neig, c.nconv, 3, limit);
+        add_call_warnings(&w, info, c.neig, c.nconv, where, limit);
         expect_warnings(w, c.warnings);
     }
 }
@@ -144,25 +144,25 @@ TEST(CallWarnings, MassCarriersAndRejectedPairs)
         info.rejected = c.rejected;
         info.residual_limit = 1e-4;
         call_warnings w = {};
-        add_call_warnings(&w, info, c.neig, c.nconv, 3, limit);
+        add_call_warnings(&w, info, c.neig, c.nconv, refusal_place{0, 0, 0}, limit);
         expect_warnings(w, c.warnings);
     }
 }
 
-/* The refused row is told 1-based, with the node and the node's DOF of the
- * global DOF it stands for. */
+/* The refused row is told with the node and the node's DOF it stands for,
+ * as locate_refusal places them. */
 TEST(CallWarnings, RefusalNamesRowNodeDofAndPivot)
 {
     struct refusal_case {
-        int32_t row, dof, ndof;
+        refusal_place place;
         double pivot;
         const char *where;
     };
     const refusal_case cases[] = {
-        {4, 7, 3, -0.0123456789,
+        {{5, 3, 2}, -0.0123456789,
          "Zeile 5 des reduzierten Systems (Knoten 3, Freiheitsgrad 2) hat den Pivot -0.0123457."},
-        {0, 0, 2, 0.0, "Zeile 1 des reduzierten Systems (Knoten 1, Freiheitsgrad 1) hat den Pivot 0."},
-        {9, 11, 6, 2.5e-12,
+        {{1, 1, 1}, 0.0, "Zeile 1 des reduzierten Systems (Knoten 1, Freiheitsgrad 1) hat den Pivot 0."},
+        {{10, 2, 6}, 2.5e-12,
          "Zeile 10 des reduzierten Systems (Knoten 2, Freiheitsgrad 6) hat den Pivot 2.5e-12."},
     };
     for (const refusal_case &c : cases) {
@@ -170,11 +170,10 @@ TEST(CallWarnings, RefusalNamesRowNodeDofAndPivot)
         analysis_info info = {};
         info.status = status_not_positive_definite;
         info.nred = 20;
-        info.refused_row = c.row;
-        info.refused_dof = c.dof;
+        info.refused_row = 0;
         info.pivot = c.pivot;
         call_warnings w = {};
-        add_call_warnings(&w, info, 2, 0, c.ndof, limit);
+        add_call_warnings(&w, info, 2, 0, c.place, limit);
         ASSERT_EQ(w.count, 1);
         EXPECT_EQ(w.id[0], no_modes);
         const std::string text = w.text[0];
@@ -246,13 +245,13 @@ TEST(CallWarnings, AddsAfterTheWarningsAlreadyThere)
     call_warnings w = {};
     w.count = 1;
     w.id[0] = "earlier";
-    add_call_warnings(&w, info, 5, 2, 3, limit);
+    add_call_warnings(&w, info, 5, 2, refusal_place{0, 0, 0}, limit);
     ASSERT_EQ(w.count, 3);
     EXPECT_STREQ(w.id[0], "earlier");
     EXPECT_EQ(w.id[1], pass_limit);
     EXPECT_EQ(w.id[2], fewer_modes);
     /* full: nothing more is added */
-    add_call_warnings(&w, info, 5, 2, 3, limit);
+    add_call_warnings(&w, info, 5, 2, refusal_place{0, 0, 0}, limit);
     EXPECT_EQ(w.count, max_warnings);
 }
 
