@@ -46,10 +46,10 @@ int32_t fail(analysis_info *info, int32_t status, double *K, double *M)
     return 0;
 }
 
-/* The status of a solver that did not return 1. */
-int32_t solver_status(const solver_outcome &why, int32_t neig)
+/* The status of a solver that did not finish (cause: solver_cause). */
+int32_t solver_status(int32_t cause, int32_t neig)
 {
-    switch (why.cause) {
+    switch (cause) {
     case solver_no_rows: return status_no_free_dof;
     case solver_refused: return status_not_positive_definite;
     case solver_no_memory: return status_no_memory;
@@ -200,7 +200,7 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
     wall = wall_seconds();
     int32_t iteration = opt.max_passes;
     int32_t nconv = 0;
-    solver_outcome why = {solver_done, {-1, 0.0}};
+    band_refusal refusal = {-1, 0.0};
     lanczos_outcome sturm = {solver_done, {-1, 0.0}, -1, 0, 0.0};
     /* Surplus vectors could never settle and would keep the iteration to its
      * pass limit, or settle on rounding into spurious pairs: the block holds
@@ -212,24 +212,24 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
     int32_t block = neig < nred ? neig : nred;
     if (nmass > 0 && block > nmass)
         block = nmass;
-    int32_t result = 0;
+    int32_t cause = solver_done;
     if (opt.method == method_lanczos) {
-        result = block_lanczos(K, M, nred, hbw, block, &iteration, opt.tolerance, opt.threads,
-                               &nconv, lambda, modes, &sturm);
-        why.cause = sturm.cause;
-        why.refusal = sturm.refusal;
+        const int32_t result = block_lanczos(K, M, nred, hbw, block, &iteration, opt.tolerance,
+                                             opt.threads, &nconv, lambda, modes, &sturm);
+        cause = result == 1 ? int32_t(solver_done) : sturm.cause;
+        refusal = sturm.refusal;
     } else {
-        result = inverse_iteration(K, M, nred, hbw, hbw, block, &iteration, opt.tolerance,
-                                   &nconv, lambda, modes, opt.threads, &why);
+        cause = inverse_iteration(K, M, nred, hbw, hbw, block, &iteration, opt.tolerance, &nconv,
+                                  lambda, modes, opt.threads, &refusal);
     }
-    if (result != 1) {
-        if (why.cause != solver_interrupted)
+    if (cause != solver_done) {
+        if (cause != solver_interrupted)
             notify(notify_error, error_solver);
-        if (info != nullptr && why.cause == solver_refused) {
-            info->refused_row = why.refusal.row;
-            info->pivot = why.refusal.pivot;
+        if (info != nullptr && cause == solver_refused) {
+            info->refused_row = refusal.row;
+            info->pivot = refusal.pivot;
         }
-        return fail(info, solver_status(why, neig), K, M);
+        return fail(info, solver_status(cause, neig), K, M);
     }
     run_stats.iterations = iteration;
     run_stats.solve_seconds = clock_seconds() - run_stats.phase_start;

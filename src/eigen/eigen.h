@@ -76,18 +76,15 @@ void pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k, 
                     const double *X, int32_t m, const double *lambda, int32_t count,
                     double *residual, double *work);
 
-/* Why inverse_iteration returned what it did. */
+/* How a solver call ended: the one result of inverse_iteration and of
+ * block_lanczos. */
 enum solver_cause {
     solver_done = 0,     /* finished: converged or stopped by the pass limit */
     solver_no_rows,      /* order below 1 */
-    solver_refused,      /* the factorisation refused K (see refusal) */
+    solver_refused,      /* the factorisation refused K (see the refusal) */
     solver_no_memory,    /* the factor copy or the work array */
     solver_vectors_lost, /* Gram–Schmidt removed every vector */
     solver_interrupted   /* the interrupt poll said stop */
-};
-struct solver_outcome {
-    int32_t cause;        /* solver_cause */
-    band_refusal refusal; /* where K was refused, for solver_refused */
 };
 
 /* Lowest eigenpairs of K x = λ M x by simultaneous inverse iteration.
@@ -104,10 +101,12 @@ struct solver_outcome {
  *               the process may use (usable_cores), serial below two shares,
  *               where threads cost more than they save. The results are the
  *               same bits for every choice.
- *   why         NULL, or out: the cause of the result (solver_cause)
- * Returns 1 when finished, 0 when K is refused, n < 1 or the call is
- * interrupted (then with nconv 0 and iteration unchanged), −1 on memory
- * failure or when every vector was removed. No thread outlives the call. */
+ *   refusal     NULL, or out: where K was refused (row −1 when the
+ *               factorisation was interrupted instead)
+ * Returns the solver_cause: solver_done when finished (converged or stopped
+ * by the limit); solver_refused, solver_no_rows or solver_interrupted with
+ * nconv 0 and iteration unchanged; solver_no_memory or solver_vectors_lost
+ * (every vector removed) with nconv 0. No thread outlives the call. */
 constexpr int64_t serial_work = int64_t(1) << 20;
 /* The team of a solver call for `threads` (see above), or NULL: serial. */
 thread_team *solver_team(int32_t threads, int32_t n, int32_t hbw_k, int32_t hbw_m,
@@ -115,6 +114,6 @@ thread_team *solver_team(int32_t threads, int32_t n, int32_t hbw_k, int32_t hbw_
 int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t hbw_k,
                           int32_t hbw_m, int32_t neig, int32_t *iteration, double tolerance,
                           int32_t *nconv, double *lambda, double *modes, int32_t threads = 0,
-                          solver_outcome *why = nullptr);
+                          band_refusal *refusal = nullptr);
 
 #endif

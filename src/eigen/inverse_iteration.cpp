@@ -5,27 +5,21 @@
  *   iteration  in: pass limit; out: passes when converged, minus the passes
  *              when stopped by the limit; unchanged when the result is not 1
  *   tolerance  relative tolerance of the eigenvalue estimates
- *   nconv      out: eigenpairs returned (at most n), 0 when the result is not 1
+ *   nconv      out: eigenpairs returned (at most n), 0 unless solver_done
  *   lambda     out: neig estimates (1 / R(j, j) of the last pass)
  *   modes      out: nconv vectors of unit length, stride nconv (room n·neig)
  *   threads    threads for the kernels (0: automatic, see eigen.h)
- *   why        NULL, or out: the cause of the result, and where K was refused
+ *   refusal    NULL, or out: where K was refused
  * Each pass: W = M·X, X = K⁻¹·W, M-orthonormalise X (coefficients into R).
- * Returns 1 when finished (converged or stopped by the limit), 0 when K is
- * refused or the order is below 1, −1 when memory fails or every vector is
- * removed. The interrupt poll is asked once per pass (and inside the
- * factorisation); an interrupted call returns 0 with nconv 0. */
+ * Returns the solver_cause: solver_done when finished (converged or
+ * stopped by the limit), else why not (K refused, order below 1, memory,
+ * every vector removed, interrupted), then with nconv 0. The interrupt poll
+ * is asked once per pass (and inside the factorisation). */
 #include "eigen.h"
 
 #include <cmath>
 
 #include "base/base.h"
-
-static void set_cause(solver_outcome *why, int32_t cause)
-{
-    if (why != nullptr)
-        why->cause = cause;
-}
 
 static void release(double *copy, double *work, thread_team *team)
 {
@@ -37,14 +31,12 @@ static void release(double *copy, double *work, thread_team *team)
 int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t hbw_k,
                           int32_t hbw_m, int32_t neig, int32_t *iteration, double tolerance,
                           int32_t *nconv, double *lambda, double *modes, int32_t threads,
-                          solver_outcome *why)
+                          band_refusal *refusal)
 {
-    set_cause(why, solver_done);
     /* No rows (every degree of freedom supported): nothing to factorise. */
     if (n < 1) {
         *nconv = 0;
-        set_cause(why, solver_no_rows);
-        return 0;
+        return solver_no_rows;
     }
 
     int32_t passes = 0;
@@ -52,8 +44,7 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     double *copy = static_cast<double *>(zero_alloc(ksize, sizeof(double)));
     if (copy == nullptr) {
         *nconv = 0;
-        set_cause(why, solver_no_memory);
-        return -1;
+        return solver_no_memory;
     }
     for (int64_t p = 0; p < ksize; p++)
         copy[p] = K[p];
@@ -61,15 +52,13 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
         lambda[j] = 0.0;
 
     thread_team *team = solver_team(threads, n, hbw_k, hbw_m, neig);
-    band_refusal refusal = {-1, 0.0};
-    if (band_cholesky(copy, n, hbw_k, pivot_ratio, team, &refusal) != 1) {
+    band_refusal where = {-1, 0.0};
+    if (band_cholesky(copy, n, hbw_k, pivot_ratio, team, &where) != 1) {
         *nconv = 0;
         release(copy, nullptr, team);
-        if (why != nullptr) {
-            why->cause = refusal.row < 0 ? solver_interrupted : solver_refused;
-            why->refusal = refusal;
-        }
-        return 0;
+        if (refusal != nullptr)
+            *refusal = where;
+        return where.row < 0 ? solver_interrupted : solver_refused;
     }
 
     /* W holds the block M·X, which the substitution consumes and Gram–Schmidt
@@ -82,8 +71,7 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     if (W == nullptr) {
         *nconv = 0;
         release(copy, nullptr, team);
-        set_cause(why, solver_no_memory);
-        return -1;
+        return solver_no_memory;
     }
     double *R = W + bsize;
     double *rowsums = R + rsize;
@@ -102,15 +90,13 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
         if (m <= 0) {
             release(copy, W, team);
             *nconv = 0;
-            set_cause(why, solver_vectors_lost);
-            return -1;
+            return solver_vectors_lost;
         }
         passes = passes + 1;
         if (interrupt_requested()) {
             release(copy, W, team);
             *nconv = 0;
-            set_cause(why, solver_interrupted);
-            return 0;
+            return solver_interrupted;
         }
 
         /* Length of the leading run of settled estimates; NaN counts as
@@ -151,5 +137,5 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     normalise_columns(modes, n, settled_run);
     release(copy, W, team);
     *nconv = settled_run;
-    return 1;
+    return solver_done;
 }

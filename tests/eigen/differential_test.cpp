@@ -18,6 +18,19 @@
 
 namespace {
 
+/* The literal routine's result for a cause: 1 finished, 0 refused (or no
+ * rows, or interrupted), −1 memory or every vector removed. */
+int32_t result_code(int32_t cause)
+{
+    switch (cause) {
+    case solver_done: return 1;
+    case solver_refused:
+    case solver_no_rows:
+    case solver_interrupted: return 0;
+    default: return -1;
+    }
+}
+
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
 const int32_t team_sizes[] = {1, 2, 3, 8};
 
@@ -324,9 +337,9 @@ TEST(Differential, InverseIterationWholeRun)
             doubles lambda(count, -7.0), modes(size, -7.0);
             int32_t iteration = c.limit, nconv = -5;
             const int64_t live = alloc_live_count();
-            const int32_t result = inverse_iteration(K.data(), M.data(), c.n, c.hbw, c.hbw, c.neig,
-                                                     &iteration, 1e-8, &nconv, lambda.data(),
-                                                     modes.data(), threads);
+            const int32_t result = result_code(
+                inverse_iteration(K.data(), M.data(), c.n, c.hbw, c.hbw, c.neig, &iteration, 1e-8,
+                                  &nconv, lambda.data(), modes.data(), threads));
             EXPECT_EQ(alloc_live_count(), live) << c.name;
             EXPECT_EQ(result, results[k]) << c.name << " threads " << threads;
             EXPECT_EQ(iteration, iterations[k]) << c.name << " threads " << threads;
@@ -361,7 +374,7 @@ TEST(Differential, ThreadedSolveReleasesOnMemoryFailure)
         alloc_fail_at(fail);
         EXPECT_EQ(inverse_iteration(K.data(), M.data(), 60, 5, 5, 3, &iteration, 1e-8, &nconv,
                                     lambda.data(), modes.data(), 3),
-                  -1)
+                  solver_no_memory)
             << fail;
         alloc_fail_at(0);
         EXPECT_EQ(alloc_live_count(), live) << fail;

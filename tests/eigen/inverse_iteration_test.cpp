@@ -37,7 +37,7 @@ struct chain {
 /* One call with fresh output arrays; K and M are checked to be untouched
  * and everything the solver obtained to be released, whatever the way out. */
 struct run {
-    int32_t result = 0, iteration = 0, nconv = -5;
+    int32_t cause = -1, iteration = 0, nconv = -5;
     std::vector<double> lambda, modes;
 
     run(const std::vector<double> &K, const std::vector<double> &M, int32_t n, int32_t neig,
@@ -48,8 +48,8 @@ struct run {
     {
         const std::vector<double> k_before = K, m_before = M;
         const int64_t live = alloc_live_count();
-        result = inverse_iteration(K.data(), M.data(), n, hbw_k, hbw_m, neig, &iteration,
-                                   tolerance, &nconv, lambda.data(), modes.data());
+        cause = inverse_iteration(K.data(), M.data(), n, hbw_k, hbw_m, neig, &iteration,
+                                  tolerance, &nconv, lambda.data(), modes.data());
         EXPECT_EQ(alloc_live_count(), live);
         EXPECT_EQ(std::memcmp(K.data(), k_before.data(), K.size() * sizeof(double)), 0);
         EXPECT_EQ(std::memcmp(M.data(), m_before.data(), M.size() * sizeof(double)), 0);
@@ -85,14 +85,14 @@ TEST(InverseIteration, ChainOfSixConverges)
 {
     chain c(6);
     run one(c.K, c.M, 6, 1, pass_limit);
-    EXPECT_EQ(one.result, 1);
+    EXPECT_EQ(one.cause, solver_done);
     EXPECT_EQ(one.iteration, 9);
     EXPECT_EQ(one.nconv, 1);
     EXPECT_NEAR(one.lambda[0], chain_eigenvalue(6, 1), 1e-9);
     expect_chain_modes(one, 6, 1e-4);
 
     run three(c.K, c.M, 6, 3, pass_limit);
-    EXPECT_EQ(three.result, 1);
+    EXPECT_EQ(three.cause, solver_done);
     EXPECT_EQ(three.iteration, 21);
     EXPECT_EQ(three.nconv, 3);
     for (int32_t k = 0; k < 3; k++)
@@ -104,13 +104,13 @@ TEST(InverseIteration, StopByLimitReturnsLeadingSettledRun)
 {
     chain c(6);
     run r(c.K, c.M, 6, 3, 8);
-    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.cause, solver_done);
     EXPECT_EQ(r.iteration, -9);
     EXPECT_EQ(r.nconv, 2);
     expect_chain_modes(r, 6, 1e-3);
 
     run none(c.K, c.M, 6, 3, 0);
-    EXPECT_EQ(none.result, 1);
+    EXPECT_EQ(none.cause, solver_done);
     EXPECT_EQ(none.iteration, -1);
     EXPECT_EQ(none.nconv, 0);
 }
@@ -121,7 +121,7 @@ TEST(InverseIteration, MoreVectorsThanOrder)
     /* With seven vectors the coefficients (28) need more room than the block (21). */
     for (int32_t neig : {4, 5, 7}) {
         run r(c.K, c.M, 3, neig, 200);
-        EXPECT_EQ(r.result, 1) << neig;
+        EXPECT_EQ(r.cause, solver_done) << neig;
         EXPECT_EQ(r.iteration, -201) << neig;
         EXPECT_EQ(r.nconv, 3) << neig;
         for (int32_t k = 0; k < 3; k++)
@@ -137,7 +137,7 @@ TEST(InverseIteration, NeverMorePairsThanTheOrder)
 {
     std::vector<double> K{4.0}, M{0.5};
     run r(K, M, 1, 3, 10000, 0.0, 1e-8, 1, 1);
-    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.cause, solver_done);
     EXPECT_GT(r.iteration, 0);
     ASSERT_EQ(r.nconv, 1);
     EXPECT_NEAR(r.lambda[0], 8.0, 8e-15);
@@ -157,7 +157,7 @@ TEST(InverseIteration, HalfBandwidthsOfKAndMAreSeparate)
     }
     run both_2(c.K, c.M, 6, 3, pass_limit);
     run k3_m1(wide_k, diagonal_m, 6, 3, pass_limit, 0.0, 1e-8, 3, 1);
-    EXPECT_EQ(k3_m1.result, 1);
+    EXPECT_EQ(k3_m1.cause, solver_done);
     EXPECT_EQ(k3_m1.iteration, 21);
     EXPECT_EQ(k3_m1.nconv, 3);
     EXPECT_EQ(k3_m1.lambda, both_2.lambda);
@@ -172,7 +172,7 @@ TEST(InverseIteration, ConvergenceIsTheLeadingRunOfSettledEstimates)
 {
     const std::vector<double> K = {1.0, 1.1, 100.0, 5.0}, M = {1.0, 1.0, 1.0, 0.0};
     run r(K, M, 4, 3, 10, 0.0, 1e-8, 1, 1);
-    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.cause, solver_done);
     EXPECT_EQ(r.iteration, -11);
     EXPECT_EQ(r.nconv, 0);
     EXPECT_NEAR(r.lambda[2], 100.0, 1e-10); /* settled, but behind two that are not */
@@ -206,7 +206,7 @@ TEST(InverseIteration, RemovedVector)
     std::fill(c.M.begin(), c.M.end(), 0.0);
     c.M[2] = 1.0;
     run r(c.K, c.M, 4, 2, pass_limit);
-    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.cause, solver_done);
     EXPECT_EQ(r.iteration, 4);
     EXPECT_EQ(r.nconv, 1);
     EXPECT_NEAR(r.lambda[0], 5.0 / 6.0, 1e-14);
@@ -228,7 +228,7 @@ TEST(InverseIteration, RatioThatIsNotANumberCountsAsSettled)
 {
     const std::vector<double> K = {1e-300, 0.0}, M = {1.0, 0.0};
     run r(K, M, 1, 1, 50);
-    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.cause, solver_done);
     EXPECT_EQ(r.iteration, 1);
     EXPECT_EQ(r.nconv, 1);
     EXPECT_EQ(r.lambda[0], 0.0);
@@ -240,23 +240,23 @@ TEST(InverseIteration, FailuresLeaveIterationArgumentAlone)
     struct failure_case {
         const char *name;
         std::vector<double> K, M;
-        int32_t neig, expected;
+        int32_t neig, expected; /* solver_cause */
     };
     std::vector<double> not_definite = c.K;
     not_definite[4] = -2.0;
     const failure_case cases[] = {
-        {"no vectors", c.K, c.M, 0, -1},
-        {"negative vector count", c.K, c.M, -1, -1},
-        {"M zero", c.K, std::vector<double>(c.M.size(), 0.0), 2, -1},
-        {"K not positive definite", not_definite, c.M, 2, 0},
-        {"K not positive definite, no vectors", not_definite, c.M, 0, 0},
+        {"no vectors", c.K, c.M, 0, solver_vectors_lost},
+        {"negative vector count", c.K, c.M, -1, solver_vectors_lost},
+        {"M zero", c.K, std::vector<double>(c.M.size(), 0.0), 2, solver_vectors_lost},
+        {"K not positive definite", not_definite, c.M, 2, solver_refused},
+        {"K not positive definite, no vectors", not_definite, c.M, 0, solver_refused},
     };
     for (const failure_case &f : cases) {
         run r(f.K, f.M, 4, f.neig, 50, 7.0);
-        EXPECT_EQ(r.result, f.expected) << f.name;
+        EXPECT_EQ(r.cause, f.expected) << f.name;
         EXPECT_EQ(r.iteration, 50) << f.name;
         EXPECT_EQ(r.nconv, 0) << f.name;
-        if (f.expected == 0 && f.neig > 0) {
+        if (f.expected == solver_refused && f.neig > 0) {
             for (double l : r.lambda)
                 EXPECT_EQ(l, 0.0) << f.name;
         }
@@ -269,7 +269,7 @@ TEST(InverseIteration, NegativeMassNormRemovesEveryVector)
     for (int32_t i = 0; i < 3; i++)
         c.M[2 * i] = -1.0; /* √ of a negative M-product is not a number */
     run r(c.K, c.M, 3, 2, 50);
-    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.cause, solver_vectors_lost);
     EXPECT_EQ(r.nconv, 0);
     EXPECT_EQ(r.iteration, 50);
 }
@@ -281,7 +281,8 @@ TEST(InverseIteration, OrderZeroAllocatesNothing)
     int32_t iteration = 50, nconv = -5;
     const int64_t live = alloc_live_count();
     alloc_fail_at(1);
-    EXPECT_EQ(inverse_iteration(K, M, 0, 2, 2, 2, &iteration, 1e-8, &nconv, lambda, modes), 0);
+    EXPECT_EQ(inverse_iteration(K, M, 0, 2, 2, 2, &iteration, 1e-8, &nconv, lambda, modes),
+              solver_no_rows);
     /* The pending failure is still pending: no allocation was attempted. */
     void *probe = zero_alloc(1, sizeof(double));
     EXPECT_EQ(probe, nullptr);
@@ -300,7 +301,7 @@ TEST(InverseIteration, AllocationFailureReleasesEverything)
         alloc_fail_at(k);
         run r(c.K, c.M, 6, 3, pass_limit, 7.0);
         alloc_fail_at(0);
-        EXPECT_EQ(r.result, -1) << k;
+        EXPECT_EQ(r.cause, solver_no_memory) << k;
         EXPECT_EQ(r.nconv, 0) << k;
         EXPECT_EQ(r.iteration, pass_limit) << k;
         EXPECT_EQ(alloc_live_count(), live) << k;
@@ -310,11 +311,11 @@ TEST(InverseIteration, AllocationFailureReleasesEverything)
     }
     const int64_t live = alloc_live_count();
     run ok(c.K, c.M, 6, 3, pass_limit);
-    EXPECT_EQ(ok.result, 1);
+    EXPECT_EQ(ok.cause, solver_done);
     EXPECT_EQ(alloc_live_count(), live);
     std::vector<double> zero_m(c.M.size(), 0.0);
     run lost(c.K, zero_m, 6, 3, pass_limit);
-    EXPECT_EQ(lost.result, -1);
+    EXPECT_EQ(lost.cause, solver_vectors_lost);
     EXPECT_EQ(alloc_live_count(), live);
 }
 
@@ -476,8 +477,8 @@ int32_t thread_count_settled(int32_t expected)
 /* One call with the cause asked for; everything obtained is released and
  * no thread outlives it, whatever the way out. */
 struct outcome_run {
-    int32_t result = 0, iteration = 0, nconv = -5;
-    solver_outcome why = {-1, {99, 99.0}};
+    int32_t cause = -1, iteration = 0, nconv = -5;
+    band_refusal refusal = {99, 99.0};
 
     outcome_run(const std::vector<double> &K, const std::vector<double> &M, int32_t n,
                 int32_t hbw_k, int32_t hbw_m, int32_t neig, int32_t limit, int32_t threads,
@@ -488,8 +489,8 @@ struct outcome_run {
         const int64_t live = alloc_live_count();
         const int32_t threads_before = thread_count();
         alloc_fail_at(fail_at);
-        result = inverse_iteration(K.data(), M.data(), n, hbw_k, hbw_m, neig, &iteration, 1e-8,
-                                   &nconv, lambda.data(), modes.data(), threads, &why);
+        cause = inverse_iteration(K.data(), M.data(), n, hbw_k, hbw_m, neig, &iteration, 1e-8,
+                                  &nconv, lambda.data(), modes.data(), threads, &refusal);
         alloc_fail_at(0);
         EXPECT_EQ(alloc_live_count(), live);
         EXPECT_EQ(thread_count_settled(threads_before), threads_before);
@@ -507,30 +508,29 @@ TEST(InverseIteration, OutcomeTellsEachWayOut)
         const char *name;
         const std::vector<double> &K, &M;
         int32_t n, hbw, neig, limit, fail_at;
-        int32_t result, cause;
+        int32_t cause;
     };
     const outcome_case cases[] = {
-        {"converged", c.K, c.M, 6, 2, 1, pass_limit, 0, 1, solver_done},
-        {"stopped by the pass limit", c.K, c.M, 6, 2, 3, 8, 0, 1, solver_done},
-        {"no rows", c.K, c.M, 0, 2, 3, pass_limit, 0, 0, solver_no_rows},
-        {"refused", K_diag, M_diag, 4, 1, 2, pass_limit, 0, 0, solver_refused},
-        {"no memory for the factor copy", c.K, c.M, 6, 2, 3, pass_limit, 1, -1, solver_no_memory},
-        {"no memory for the work array", c.K, c.M, 6, 2, 3, pass_limit, 2, -1, solver_no_memory},
-        {"vectors lost", c.K, zero_m, 6, 2, 3, pass_limit, 0, -1, solver_vectors_lost},
+        {"converged", c.K, c.M, 6, 2, 1, pass_limit, 0, solver_done},
+        {"stopped by the pass limit", c.K, c.M, 6, 2, 3, 8, 0, solver_done},
+        {"no rows", c.K, c.M, 0, 2, 3, pass_limit, 0, solver_no_rows},
+        {"refused", K_diag, M_diag, 4, 1, 2, pass_limit, 0, solver_refused},
+        {"no memory for the factor copy", c.K, c.M, 6, 2, 3, pass_limit, 1, solver_no_memory},
+        {"no memory for the work array", c.K, c.M, 6, 2, 3, pass_limit, 2, solver_no_memory},
+        {"vectors lost", c.K, zero_m, 6, 2, 3, pass_limit, 0, solver_vectors_lost},
     };
     for (const outcome_case &o : cases)
         for (int32_t threads : {1, 3}) {
             SCOPED_TRACE(testing::Message() << o.name << ", threads " << threads);
             outcome_run r(o.K, o.M, o.n, o.hbw, o.hbw, o.neig, o.limit, threads, o.fail_at);
-            EXPECT_EQ(r.result, o.result);
-            EXPECT_EQ(r.why.cause, o.cause);
-            if (o.result != 1) {
+            EXPECT_EQ(r.cause, o.cause);
+            if (o.cause != solver_done) {
                 EXPECT_EQ(r.nconv, 0);
                 EXPECT_EQ(r.iteration, o.limit);
             }
             if (o.cause == solver_refused) {
-                EXPECT_EQ(r.why.refusal.row, 2);
-                EXPECT_EQ(r.why.refusal.pivot, -3.0);
+                EXPECT_EQ(r.refusal.row, 2);
+                EXPECT_EQ(r.refusal.pivot, -3.0);
             }
         }
 }
@@ -544,10 +544,9 @@ TEST(InverseIteration, InterruptAfterKPassesReturnsNothing)
             scripted_poll poll(k);
             outcome_run r(c.K, c.M, 6, 2, 2, 3, pass_limit, threads);
             EXPECT_EQ(poll.asked(), k); /* once per pass */
-            EXPECT_EQ(r.result, 0);
+            EXPECT_EQ(r.cause, solver_interrupted);
             EXPECT_EQ(r.nconv, 0);
             EXPECT_EQ(r.iteration, pass_limit);
-            EXPECT_EQ(r.why.cause, solver_interrupted);
         }
 }
 
@@ -573,7 +572,7 @@ TEST(InverseIteration, InterruptedCallLeavesNoThread)
     outcome_run r(c.K, c.M, 6, 2, 2, 3, pass_limit, 3);
     set_interrupt_poll(nullptr);
     interrupt_reset();
-    EXPECT_EQ(r.why.cause, solver_interrupted);
+    EXPECT_EQ(r.cause, solver_interrupted);
 #if defined(__linux__)
     EXPECT_EQ(threads_at_question, before + 2);
 #endif
@@ -592,10 +591,9 @@ TEST(InverseIteration, InterruptInTheFactorisationIsNoRefusal)
     scripted_poll poll(1);
     outcome_run r(K, M, n, hbw, 1, 2, pass_limit, 1);
     EXPECT_EQ(poll.asked(), 1);
-    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.cause, solver_interrupted);
     EXPECT_EQ(r.nconv, 0);
-    EXPECT_EQ(r.why.cause, solver_interrupted);
-    EXPECT_EQ(r.why.refusal.row, -1);
+    EXPECT_EQ(r.refusal.row, -1);
 }
 
 TEST(MNormaliseColumns, UnitMassNormKeepingTheSign)

@@ -261,7 +261,7 @@ std::vector<double> inverse_eigenvalues(const pencil &p, int32_t neig)
     int32_t passes = 10000, nconv = 0;
     EXPECT_EQ(inverse_iteration(p.K.data(), p.M.data(), p.n, p.hbw, p.hbw, neig, &passes, 1e-12,
                                 &nconv, lambda.data(), modes.data(), 1),
-              1);
+              solver_done);
     EXPECT_EQ(nconv, neig);
     return lambda;
 }
