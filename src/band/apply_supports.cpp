@@ -72,12 +72,8 @@ int32_t apply_supports(double *K, double *M, int32_t hbw, const int32_t *support
     for (int64_t p = 0; p < n; p++) {
         if ((supported_mask(support_codes[p / ndof], ndof) >> (p % ndof)) & 1u)
             continue;
-        moved += 2 * static_cast<int64_t>(hbw);
-        if (moved >= interrupt_work) {
-            moved = 0;
-            if (interrupt_requested())
-                return static_cast<int32_t>(nred);
-        }
+        if (interrupt_after(&moved, 2 * static_cast<int64_t>(hbw)))
+            return static_cast<int32_t>(nred);
         compact_row(K, M, n, hbw, support_codes, nnode, ndof, p, nred);
         nred = nred + 1;
     }

@@ -128,6 +128,10 @@ int32_t interrupt_latched(void);
 /* Forgets an earlier answer: called at the start of every call. */
 void interrupt_reset(void);
 constexpr int64_t interrupt_work = int64_t(1) << 24;
+/* The one meter of the long loops: adds units of work to *work and, once
+ * interrupt_work of them have gathered, starts the count again and asks
+ * interrupt_requested. Returns 1 when the loop must stop. */
+int32_t interrupt_after(int64_t *work, int64_t units);
 
 /* ---- clocks (clock_seconds.cpp, wall_seconds.cpp) --------------------- */
 

@@ -19,3 +19,12 @@ int32_t interrupt_requested(void)
 }
 
 int32_t interrupt_latched(void) { return latched; }
+
+int32_t interrupt_after(int64_t *work, int64_t units)
+{
+    *work += units;
+    if (*work < interrupt_work)
+        return 0;
+    *work = 0;
+    return interrupt_requested();
+}

@@ -29,4 +29,18 @@ void thread_team_run(thread_team *team,
 /* Joins and releases the team; NULL is ignored. */
 void thread_team_stop(thread_team *team);
 
+/* Owns a team for one scope and stops it on every way out, so that no
+ * return of a solver leaves a worker running. */
+class team_guard {
+public:
+    explicit team_guard(thread_team *team) : team_(team) {}
+    ~team_guard() { thread_team_stop(team_); }
+    team_guard(const team_guard &) = delete;
+    team_guard &operator=(const team_guard &) = delete;
+    thread_team *get() const { return team_; }
+
+private:
+    thread_team *team_;
+};
+
 #endif

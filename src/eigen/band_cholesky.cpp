@@ -59,16 +59,6 @@ int32_t refuse(band_refusal *why, int64_t row, double pivot)
     return 0;
 }
 
-/* Counts a row's work and asks for an interrupt once enough has gathered. */
-bool stop_asked(int64_t *work, int64_t row_work)
-{
-    *work += row_work;
-    if (*work < interrupt_work)
-        return false;
-    *work = 0;
-    return interrupt_requested() != 0;
-}
-
 } // namespace
 
 int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_team *,
@@ -86,7 +76,7 @@ int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_te
     if (hbw == 1) {
         /* Diagonal matrix: each row is its own pivot, no relative test. */
         for (int64_t i = 1; i < n; i++) {
-            if (stop_asked(&work, 1))
+            if (interrupt_after(&work, 1))
                 return refuse(why, -1, 0.0);
             if (!(a[i] > 0.0))
                 return refuse(why, i, a[i]);
@@ -105,7 +95,7 @@ int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_te
 
     double smallest = 0.0; /* smallest pivot of rows 1 … i − 1 */
     for (int64_t i = 1; i < n; i++) {
-        if (stop_asked(&work, w * w))
+        if (interrupt_after(&work, w * w))
             return refuse(why, -1, 0.0);
         double *row = a + i * w;
         int64_t top = i - w + 1 > 0 ? i - w + 1 : 0;

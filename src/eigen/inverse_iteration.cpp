@@ -21,9 +21,8 @@
 
 #include "base/base.h"
 
-static void release(double *copy, double *work, thread_team *team)
+static void release(double *copy, double *work)
 {
-    thread_team_stop(team);
     zero_free(work);
     zero_free(copy);
 }
@@ -51,11 +50,12 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     for (int32_t j = 0; j < neig; j++)
         lambda[j] = 0.0;
 
-    thread_team *team = solver_team(threads, n, hbw_k, hbw_m, neig);
+    const team_guard guard(solver_team(threads, n, hbw_k, hbw_m, neig));
+    thread_team *team = guard.get();
     band_refusal where = {-1, 0.0};
     if (band_cholesky(copy, n, hbw_k, pivot_ratio, team, &where) != 1) {
         *nconv = 0;
-        release(copy, nullptr, team);
+        release(copy, nullptr);
         if (refusal != nullptr)
             *refusal = where;
         return where.row < 0 ? solver_interrupted : solver_refused;
@@ -70,7 +70,7 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     double *W = static_cast<double *>(zero_alloc(bsize + rsize + n, sizeof(double)));
     if (W == nullptr) {
         *nconv = 0;
-        release(copy, nullptr, team);
+        release(copy, nullptr);
         return solver_no_memory;
     }
     double *R = W + bsize;
@@ -88,13 +88,13 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
         band_substitute(copy, W, modes, n, hbw_k, m, team);
         m_gram_schmidt(modes, M, R, rowsums, n, hbw_m, &m, team, W);
         if (m <= 0) {
-            release(copy, W, team);
+            release(copy, W);
             *nconv = 0;
             return solver_vectors_lost;
         }
         passes = passes + 1;
         if (interrupt_requested()) {
-            release(copy, W, team);
+            release(copy, W);
             *nconv = 0;
             return solver_interrupted;
         }
@@ -135,7 +135,7 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
                 modes[r * settled_run + k] = modes[r * m + k];
     }
     normalise_columns(modes, n, settled_run);
-    release(copy, W, team);
+    release(copy, W);
     *nconv = settled_run;
     return solver_done;
 }
