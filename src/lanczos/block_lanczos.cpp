@@ -41,6 +41,13 @@
  * goes on for the missing count, at most sturm_rounds times. A pivot too
  * small to trust moves σ up a little.
  *
+ * The call runs in phases, one routine each: start (sizes, the one
+ * allocation, the factor of K, the first block), the block step
+ * (block_step.cpp: operator, orthogonalisation, coupling), settle (Ritz
+ * values, the settled run, its explicit residuals), thick restart, the
+ * Sturm round (the check, and the refill after a missed mode), and the
+ * result.
+ *
  * Every value is computed by the caller's thread in a fixed order, apart
  * from the band kernels, whose values do not depend on the team: the bits
  * are the same for every thread count. */
@@ -50,9 +57,11 @@
 #include <cstring>
 
 #include "base/base.h"
+#include "block_work.h"
 
 namespace {
 
+/* Rounds of a fresh block after a Sturm count that found a mode missed */
 constexpr int32_t sturm_rounds = 4;
 /* Steps the iteration goes on while the coupling bound settles the target
  * but an explicit residual misses the tolerance: a few refine a Ritz vector
@@ -60,231 +69,198 @@ constexpr int32_t sturm_rounds = 4;
  * holds the residual up, more steps do not help, and the pairs that hold are
  * returned. */
 constexpr int32_t held_back_steps = 8;
-/* M-norm left of a new vector A·v, relative to the M-norm of A·v before the
- * orthogonalisation, at or below which it is rounding and dropped */
-constexpr double dropped_column = 1e-10;
-/* Full passes against the basis at most */
-constexpr int32_t orthogonal_passes = 3;
+/* The default block has a vector per wanted pair, at least two, so that
+ * both vectors of a double eigenvalue can enter together, and at most
+ * eight, which bounds the work of one step */
+constexpr int32_t least_default_block = 2;
+constexpr int32_t widest_default_block = 8;
+/* The default basis: three halves of a column per pair the run must
+ * settle (the wanted ones and the one beyond), so that the Ritz values
+ * beyond the wanted ones converge alongside, and three blocks more, so that
+ * a restart keeps them all and still leaves restart_room blocks */
+constexpr int32_t basis_halves_per_pair = 3;
+constexpr int32_t basis_spare_blocks = 3;
+/* Least basis: for a few wanted pairs, the Krylov space still grows a few
+ * blocks deep before the first restart */
+constexpr int32_t least_basis = 20;
+/* Blocks of room a thick restart leaves beyond the vectors it keeps: the
+ * block that goes on and the one after it */
+constexpr int32_t restart_room = 2;
+/* σ above the last returned λ, relative to it: far beyond the error of a
+ * settled λ, yet below all but the closest next eigenvalue */
+constexpr double sigma_gap = 1e-6;
+/* A next settled λ closer than this, relative, is the same eigenvalue up to
+ * rounding: σ is not put halfway to it */
+constexpr double sigma_least_gap = 1e-10;
+/* Halfway to a farther next λ, σ stays at most this far above the last λ,
+ * relative: a count far above the returned pairs would ask about
+ * eigenvalues the run has not settled */
+constexpr double sigma_widest_gap = 1e-3;
+/* Counts at most; each one whose pivot was too small to trust moves σ up
+ * by sigma_nudge, relative: a pivot that small means σ lies on an
+ * eigenvalue to rounding, which a nudge leaves behind, and all nudges
+ * together stay within sigma_gap */
+constexpr int32_t sigma_attempts = 6;
+constexpr double sigma_nudge = 1e-7;
+/* The work of one Ritz vector row: basis_combine takes 4·q doubles */
+constexpr int64_t combine_rows = 4;
+/* One vector's products: n doubles of M·z (block_step.cpp) or 2·n for
+ * pair_residuals, in 3·n */
+constexpr int64_t vector_rows = 3;
+/* The first state of the start vectors' generator: 2⁶⁴/φ, fixed, so that
+ * every run starts from the same block */
+constexpr uint64_t random_seed = 0x9E3779B97F4A7C15ULL;
 
-/* Fixed pseudo-random values in (−1, 1), the same on every platform. */
-double next_random(uint64_t *state)
+/* Vectors per block: the caller's, else one per wanted pair between
+ * least_default_block and widest_default_block; at most n and max_block. */
+int32_t block_width(const lanczos_settings &set, int32_t want, int32_t n)
 {
-    *state = *state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(static_cast<int64_t>(*state >> 11) - (int64_t(1) << 52)) /
-           static_cast<double>(int64_t(1) << 52);
+    int32_t b = want < least_default_block ? least_default_block : want;
+    if (b > widest_default_block)
+        b = widest_default_block;
+    if (set.block > 0)
+        b = set.block;
+    if (b > n)
+        b = n;
+    if (b > max_block)
+        b = max_block;
+    return b;
 }
 
-struct lanczos_work {
-    int32_t n, hbw, b, kmax;
-    const double *M;
-    double *U;     /* factor of K */
-    double *V;     /* basis, n rows of stride kmax */
-    double *X;     /* block of the operator: n·b */
-    double *Z;     /* new block: n·b */
-    double *MZ;    /* M·Z: n·b */
-    double *H;     /* projected matrix, kmax × kmax column-major */
-    double *S;     /* its eigenvectors, kmax × kmax */
-    double *theta; /* its eigenvalues, kmax */
-    double *C;     /* coefficients, kmax × b */
-    double *CT;    /* C transposed */
-    double *ST;    /* S transposed, for the Ritz vectors */
-    double *R;     /* coupling to the next block, b × b */
-    double *y;     /* one vector's products: 3·n */
-    thread_team *team;
-    uint64_t seed;
-};
-
-/* Z = A·X for w vectors of X (stride w): X ← M·X, then Z = K⁻¹·X. */
-void apply_operator(lanczos_work &L, int32_t w)
+/* Columns of the basis before a thick restart: the caller's, else
+ * basis_halves_per_pair halves per pair to settle and basis_spare_blocks
+ * blocks; at least least_basis and room for the pairs to settle and
+ * restart_room blocks beyond them, at most n. */
+int32_t basis_limit(const lanczos_settings &set, int32_t want, int32_t b, int32_t n)
 {
-    band_block_product(L.M, L.X, L.MZ, L.n, L.hbw, w, L.team);
-    band_substitute(L.U, L.MZ, L.Z, L.n, L.hbw, w, L.team);
+    int32_t kmax = set.basis > 0
+                       ? set.basis
+                       : (basis_halves_per_pair * (want + 1)) / 2 + basis_spare_blocks * b;
+    if (kmax < least_basis)
+        kmax = least_basis;
+    if (kmax < want + 1 + restart_room * b)
+        kmax = want + 1 + restart_room * b;
+    if (kmax > n)
+        kmax = n;
+    return kmax;
 }
 
-/* MZ = M·Z for the w vectors of Z (stride w), and their squared M-norms
- * into norms, each summed over the rows in order. The products are formed
- * afresh, never carried through a subtraction: where most of a vector
- * cancels, a carried M·Z keeps the rounding of what cancelled. */
-void measure(lanczos_work &L, int32_t w, double *norms)
+/* Carves every array of L from one zero-filled block: the factor, the
+ * basis, the work blocks, the projected problem, the residuals, the rows of
+ * the Ritz vectors and one vector's products. Returns false when memory
+ * fails. */
+bool allocate(lanczos_work &L)
 {
-    const int64_t n = L.n;
-    band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team);
-    for (int32_t j = 0; j < w; j++)
-        norms[j] = 0.0;
-    for (int64_t r = 0; r < n; r++)
-        for (int32_t j = 0; j < w; j++)
-            norms[j] = norms[j] + L.MZ[r * w + j] * L.Z[r * w + j];
+    const int32_t n = L.n, b = L.b, kmax = L.kmax;
+    const int64_t usize = static_cast<int64_t>(n) * L.hbw;
+    const int64_t vsize = static_cast<int64_t>(n) * kmax;
+    const int64_t bsize = static_cast<int64_t>(n) * b;
+    const int64_t hsize = static_cast<int64_t>(kmax) * kmax;
+    const int64_t total = usize + vsize + 3 * bsize + 3 * hsize + 2 * kmax +
+                          2 * static_cast<int64_t>(kmax) * b + static_cast<int64_t>(b) * b +
+                          combine_rows * kmax + vector_rows * n;
+    L.block = static_cast<double *>(zero_alloc(total, sizeof(double)));
+    if (L.block == nullptr)
+        return false;
+    double *p = L.block;
+    auto take = [&p](int64_t count) {
+        double *part = p;
+        p += count;
+        return part;
+    };
+    L.U = take(usize);
+    L.V = take(vsize);
+    L.X = take(bsize);
+    L.Z = take(bsize);
+    L.MZ = take(bsize);
+    L.H = take(hsize);
+    L.S = take(hsize);
+    L.theta = take(kmax);
+    L.residual = take(kmax);
+    L.C = take(static_cast<int64_t>(kmax) * b);
+    L.CT = take(static_cast<int64_t>(kmax) * b);
+    L.ST = take(hsize);
+    L.R = take(static_cast<int64_t>(b) * b);
+    L.row = take(combine_rows * kmax);
+    L.y = take(vector_rows * n);
+    return true;
 }
 
-/* Z = Z − V·C over the columns c0 … k − 1 of V, C = Vᵀ·MZ from the measured
- * MZ; the coefficients are added into H[c0:k, col : col + w] when col >= 0. */
-void project(lanczos_work &L, int32_t c0, int32_t k, int32_t w, int32_t col)
+/* The outcome of a call that ends as planned, before anything is counted. */
+void clear_outcome(lanczos_outcome *why)
 {
-    const int64_t n = L.n, kmax = L.kmax;
-    const int32_t span = k - c0;
-    basis_coefficients(L.V + c0, kmax, span, L.MZ, w, n, L.C);
-    for (int32_t j = 0; j < w; j++)
-        for (int32_t i = 0; i < span; i++)
-            L.CT[static_cast<int64_t>(i) * w + j] = L.C[static_cast<int64_t>(j) * span + i];
-    basis_subtract(L.V + c0, kmax, span, L.CT, w, n, L.Z);
-    if (col >= 0)
-        for (int32_t j = 0; j < w; j++)
-            for (int32_t i = 0; i < span; i++)
-                L.H[static_cast<int64_t>(col + j) * kmax + c0 + i] +=
-                    L.C[static_cast<int64_t>(j) * span + i];
+    why->cause = solver_done;
+    why->refusal = {-1, 0.0};
+    why->sturm = -1;
+    why->sturm_ok = 0;
+    why->sigma = 0.0;
+    why->rejected = 0;
 }
 
-/* Whether some vector kept at most half its squared M-norm, where rounding
- * can have left components along V that another pass removes. */
-bool lost_half(const double *before, const double *after, int32_t w)
+/* Stops the team, frees the block and returns result. */
+int32_t release(lanczos_work &L, int32_t result)
 {
-    for (int32_t j = 0; j < w; j++)
-        if (!(after[j] > 0.5 * before[j]))
-            return true;
-    return false;
+    thread_team_stop(L.team);
+    zero_free(L.block);
+    return result;
 }
 
-/* Removes from the w vectors of Z (stride w) their M-components along the
- * k columns of V; the coefficients are added into column block
- * H[0:k, col : col + w] when col >= 0. Against the newest columns first
- * (the three-term recurrence of the blocks), then against all of V, again
- * while a pass took more than half of some vector (twice is enough, a third
- * pass is allowed for the cancellation of an operator many decades wide).
- * first receives the squared M-norms of the w vectors on entry, the scale
- * of the operator applied to each, against which orthonormalise_block
- * tells rounding from a direction; M·Z is left measured in MZ. */
-void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col, double *first)
+/* release, with the cause in why. */
+int32_t fail(lanczos_work &L, lanczos_outcome *why, int32_t cause, int32_t result)
 {
-    double before[64], after[64];
-    measure(L, w, first);
-    if (k < 1)
-        return;
-    const int32_t local = col >= 0 ? (col - L.b > 0 ? col - L.b : 0) : k;
-    if (local > 0 && local < k) {
-        project(L, local, k, w, col);
-        measure(L, w, before);
-    } else {
-        for (int32_t j = 0; j < w; j++)
-            before[j] = first[j];
+    why->cause = cause;
+    return release(L, result);
+}
+
+/* The band Cholesky factor of K in L.U (a fresh copy of K). Returns 1, or 0
+ * with the cause (refused, or interrupted) in why. */
+int32_t factorise(lanczos_work &L, lanczos_outcome *why)
+{
+    std::memcpy(L.U, L.K,
+                static_cast<size_t>(static_cast<int64_t>(L.n) * L.hbw) * sizeof(double));
+    if (band_cholesky(L.U, L.n, L.hbw, pivot_ratio, L.team, &why->refusal) == 1)
+        return 1;
+    why->cause = why->refusal.row < 0 ? solver_interrupted : solver_refused;
+    return 0;
+}
+
+/* Start: the sizes, the one allocation, the thread team, the factor of K
+ * and the first block (from set.start, or pseudo-random) as V's first
+ * columns.
+ *   K, M, n, hbw, threads, set   as block_lanczos; want: the wanted pairs
+ * Returns 1, or block_lanczos's result with the cause in why and
+ * everything released. */
+int32_t start(lanczos_work &L, const double *K, const double *M, int32_t n, int32_t hbw,
+              int32_t want, int32_t threads, const lanczos_settings &set, lanczos_outcome *why)
+{
+    L.n = n;
+    L.hbw = hbw;
+    L.K = K;
+    L.M = M;
+    L.seed = random_seed;
+    L.b = block_width(set, want, n);
+    L.kmax = basis_limit(set, want, L.b, n);
+    if (!allocate(L)) {
+        why->cause = solver_no_memory;
+        return -1;
     }
-    for (int32_t pass = 0; pass < orthogonal_passes; pass++) {
-        project(L, 0, k, w, col);
-        measure(L, w, after);
-        if (!lost_half(before, after, w))
-            break;
-        for (int32_t j = 0; j < w; j++)
-            before[j] = after[j];
-    }
+    L.team = solver_team(threads, n, hbw, hbw, L.b);
+    if (!factorise(L, why))
+        return release(L, 0);
+    /* The inertia count works on a copy of K − σ·M in the factor's place
+     * once the basis is final; K itself stays untouched. */
+    const int32_t w = lanczos_fresh_block(L, set.start);
+    if (w == 0) /* A·x vanished for every start vector: M is zero. */
+        return fail(L, why, solver_vectors_lost, -1);
+    lanczos_append(L, w);
+    return 1;
 }
 
-/* The M-products of vector j of Z (stride w) afresh into its column of MZ,
- * and its squared M-norm. y: n doubles. */
-double remeasure(lanczos_work &L, int32_t w, int32_t j)
+/* Rayleigh–Ritz on H[0:k, 0:k], k = L.k: θ descending into theta, their
+ * vectors as the columns of S (leading dimension kmax). */
+bool ritz(lanczos_work &L)
 {
-    const int64_t n = L.n;
-    band_vector_product(L.M, L.Z, L.y, L.n, L.hbw, w, j, L.team);
-    double norm = 0.0;
-    for (int64_t r = 0; r < n; r++) {
-        L.MZ[r * w + j] = L.y[r];
-        norm = norm + L.y[r] * L.Z[r * w + j];
-    }
-    return norm;
-}
-
-/* Subtracts from vector j of Z its M-components along the kept vectors
- * index[0 … kept − 1] (M·Z carried along), adding the coefficients into
- * column j of R. */
-void subtract_kept(lanczos_work &L, int32_t w, int32_t j, const int32_t *index, int32_t kept)
-{
-    const int64_t n = L.n;
-    for (int32_t q = 0; q < kept; q++) {
-        const int32_t i = index[q];
-        double c = 0.0;
-        for (int64_t r = 0; r < n; r++)
-            c = c + L.Z[r * w + i] * L.MZ[r * w + j];
-        L.R[q * w + j] += c;
-        for (int64_t r = 0; r < n; r++) {
-            L.Z[r * w + j] = L.Z[r * w + j] - c * L.Z[r * w + i];
-            L.MZ[r * w + j] = L.MZ[r * w + j] - c * L.MZ[r * w + i];
-        }
-    }
-}
-
-/* M-orthonormalises the w vectors of Z (stride w) one after the other,
- * twice where the first pass took more than half of a vector; R (w × w,
- * row q for kept vector q) receives the coefficients so that
- * Z_before = Z_after·R over the kept vectors. A vector left with at most
- * dropped_column of the M-norm the operator gave it (first: the squared
- * M-norms of A·v before the orthogonalisation) is dropped: what remains of
- * it is rounding of that scale, not a direction of the Krylov space (which
- * has run out there, as it does at the rank of a singular M). Measured
- * against its norm on entry here instead, such a remnant would pass and be
- * scaled up to a basis vector. MZ holds M·Z as orthogonalise measured it.
- * Returns the kept count; the kept vectors are packed to stride kept in Z,
- * and M times them into X. */
-int32_t orthonormalise_block(lanczos_work &L, int32_t w, const double *first)
-{
-    const int64_t n = L.n;
-    for (int32_t p = 0; p < w * w; p++)
-        L.R[p] = 0.0;
-    int32_t kept = 0;
-    int32_t index[64];
-    for (int32_t j = 0; j < w; j++) {
-        double before = 0.0;
-        for (int64_t r = 0; r < n; r++)
-            before = before + L.Z[r * w + j] * L.MZ[r * w + j];
-        double after = before;
-        for (int32_t pass = 0; pass < 2 && kept > 0; pass++) {
-            subtract_kept(L, w, j, index, kept);
-            const double start = after;
-            after = remeasure(L, w, j);
-            if (after > 0.5 * start)
-                break;
-        }
-        if (!(after > dropped_column * dropped_column * first[j]) || !(after > 0.0))
-            continue;
-        const double norm = std::sqrt(after);
-        const double h = 1.0 / norm;
-        for (int64_t r = 0; r < n; r++) {
-            L.Z[r * w + j] = L.Z[r * w + j] * h;
-            L.MZ[r * w + j] = L.MZ[r * w + j] * h;
-        }
-        L.R[kept * w + j] = norm;
-        index[kept] = j;
-        kept = kept + 1;
-    }
-    /* Pack the kept vectors (R's rows follow the kept order already), and
-     * M times them into X, where the next step's operator starts. */
-    for (int64_t r = 0; r < n; r++)
-        for (int32_t q = 0; q < kept; q++) {
-            L.X[r * kept + q] = L.MZ[r * w + index[q]];
-            L.Z[r * kept + q] = L.Z[r * w + index[q]];
-        }
-    return kept;
-}
-
-/* A fresh block of w vectors: A applied to pseudo-random vectors (or to
- * the caller's start block). */
-void fresh_block(lanczos_work &L, int32_t w, const double *start)
-{
-    const int64_t count = static_cast<int64_t>(L.n) * w;
-    for (int64_t p = 0; p < count; p++)
-        L.X[p] = start != nullptr ? start[p] : next_random(&L.seed);
-    apply_operator(L, w);
-}
-
-/* Appends the kept vectors of Z (stride w) as columns k … k + w − 1 of V. */
-void append(lanczos_work &L, int32_t k, int32_t w)
-{
-    for (int64_t r = 0; r < L.n; r++)
-        for (int32_t j = 0; j < w; j++)
-            L.V[r * L.kmax + k + j] = L.Z[r * w + j];
-}
-
-/* Rayleigh–Ritz on H[0:k, 0:k]: θ descending into theta, their vectors as
- * the columns of S (leading dimension kmax). */
-bool ritz(lanczos_work &L, int32_t k)
-{
+    const int32_t k = L.k;
     const int64_t kmax = L.kmax;
     for (int32_t j = 0; j < k; j++)
         for (int32_t i = 0; i < k; i++)
@@ -308,11 +284,11 @@ bool ritz(lanczos_work &L, int32_t k)
 /* Leading run of settled Ritz pairs: ‖R·s_last‖ ≤ tolerance·θ, where s_last
  * is the part of the pair's vector in the newest block (columns
  * last … last + w − 1) and R (wn × w) its coupling to the next block. */
-int32_t settled_run(const lanczos_work &L, int32_t k, int32_t last, int32_t w, int32_t wn,
-                    double tolerance)
+int32_t settled_run(const lanczos_work &L, int32_t wn, double tolerance)
 {
+    const int32_t last = L.last, w = L.w;
     int32_t run = 0;
-    for (int32_t i = 0; i < k; i++) {
+    for (int32_t i = 0; i < L.k; i++) {
         if (!(L.theta[i] > 0.0))
             break;
         double bound = 0.0;
@@ -330,64 +306,17 @@ int32_t settled_run(const lanczos_work &L, int32_t k, int32_t last, int32_t w, i
 }
 
 /* The first q Ritz vectors V·S[:, 0:q] into out (n rows of stride ldo,
- * which may be V itself): each entry summed over i ascending, the q entries
- * of a row side by side (S transposed into ST, k rows of q). row: 4·q doubles. */
-void ritz_rows(lanczos_work &L, int32_t k, int32_t q, double *out, int64_t ldo, double *row)
+ * which may be V itself): each entry summed over the L.k columns of V
+ * ascending, the q entries of a row side by side (S transposed into ST,
+ * k rows of q). */
+void ritz_rows(lanczos_work &L, int32_t q, double *out, int64_t ldo)
 {
+    const int32_t k = L.k;
     const int64_t kmax = L.kmax;
     for (int32_t j = 0; j < q; j++)
         for (int32_t i = 0; i < k; i++)
             L.ST[static_cast<int64_t>(i) * q + j] = L.S[j * kmax + i];
-    basis_combine(L.V, kmax, k, L.ST, q, L.n, out, ldo, row);
-}
-
-/* Mirrors the column block H[0:k, col : col + w] into its rows and makes
- * its diagonal block exactly symmetric. */
-void mirror(lanczos_work &L, int32_t k, int32_t col, int32_t w)
-{
-    const int64_t kmax = L.kmax;
-    for (int32_t j = col; j < col + w; j++)
-        for (int32_t i = 0; i < k; i++) {
-            if (i >= col && i < col + w) {
-                if (i < j) {
-                    const double a = 0.5 * (L.H[j * kmax + i] + L.H[i * kmax + j]);
-                    L.H[j * kmax + i] = a;
-                    L.H[i * kmax + j] = a;
-                }
-            } else {
-                L.H[i * kmax + j] = L.H[j * kmax + i];
-            }
-        }
-}
-
-/* Thick restart: the first q Ritz vectors become V's first q columns, H
- * their diagonal of θ and S the unit matrix (the Ritz vectors are now V's
- * columns themselves); the caller appends the block that goes on. */
-void restart(lanczos_work &L, int32_t k, int32_t q, double *row)
-{
-    ritz_rows(L, k, q, L.V, L.kmax, row);
-    const int64_t kmax = L.kmax;
-    for (int64_t e = 0; e < kmax * kmax; e++) {
-        L.H[e] = 0.0;
-        L.S[e] = 0.0;
-    }
-    for (int32_t i = 0; i < q; i++) {
-        L.H[i * kmax + i] = L.theta[i];
-        L.S[i * kmax + i] = 1.0;
-    }
-}
-
-/* How many vectors a thick restart keeps: kmax − 2·b, which leaves room for
- * two blocks, but never fewer than the settled ones (as many as leave room
- * for one block), and at most the basis. */
-int32_t restart_size(const lanczos_work &L, int32_t k, int32_t settled)
-{
-    int32_t q = L.kmax - 2 * L.b;
-    if (q < settled)
-        q = settled < L.kmax - L.b ? settled : L.kmax - L.b;
-    if (q > k)
-        q = k;
-    return q > 1 ? q : 1;
+    basis_combine(L.V, kmax, k, L.ST, q, L.n, out, ldo, L.row);
 }
 
 /* Of the first `run` Ritz pairs, the leading ones whose explicit backward
@@ -397,51 +326,112 @@ int32_t restart_size(const lanczos_work &L, int32_t k, int32_t settled)
  * rounding, which this measure does not assume. Only the wanted pairs are
  * measured: when all of them hold, run is returned whole (the pair beyond
  * places σ only). lambda and modes (room for want pairs) serve as work,
- * residual receives the measures. */
-int32_t confirmed_run(lanczos_work &L, const double *K, int32_t k, int32_t run, int32_t want,
-                      double tolerance, double *lambda, double *modes, double *residual,
-                      double *row)
+ * L.residual receives the measures. */
+int32_t confirmed_run(lanczos_work &L, int32_t run, int32_t want, double tolerance,
+                      double *lambda, double *modes)
 {
     const int32_t q = run < want ? run : want;
     if (q < 1)
         return run;
     for (int32_t j = 0; j < q; j++)
         lambda[j] = 1.0 / L.theta[j];
-    ritz_rows(L, k, q, modes, q, row);
-    pair_residuals(K, L.M, L.n, L.hbw, L.hbw, modes, q, lambda, q, residual, L.y);
+    ritz_rows(L, q, modes, q);
+    pair_residuals(L.K, L.M, L.n, L.hbw, L.hbw, modes, q, lambda, q, L.residual, L.y);
     for (int32_t j = 0; j < q; j++)
-        if (!(residual[j] <= tolerance))
+        if (!(L.residual[j] <= tolerance))
             return j;
     return run;
 }
 
-/* The Sturm check of the run settled pairs, found of them wanted: σ just
- * above λ_found (halfway to the next settled λ where that is closer), the
- * negative pivots of K − σ·M counted in the factor's place (a pivot too
- * small to trust moves σ up a little). Returns 1 when the count equals the
- * settled λ below σ, 0 when it is larger or cannot be had (a mode was
- * missed, or the count failed), −1 when interrupted. */
-int32_t sturm_check(lanczos_work &L, const double *K, const double *M, int32_t run,
-                    int32_t found, lanczos_outcome *why)
+/* Settle: the Ritz pairs of the basis and how many lead settled.
+ *   wn          vectors the step kept; 0: nothing was left of Z, the basis
+ *               is invariant, and every pair is settled by the coupling
+ *               bound, which then is zero
+ *   tolerance, want, lambda, modes   as block_lanczos (lambda and modes as
+ *               work for the explicit residuals)
+ *   target      pairs the run must settle
+ *   at_limit    the step limit is reached
+ *   settled     out: the leading pairs settled by the coupling bound, none
+ *               with θ ≤ 0
+ *   run         out: settled, cut to the pairs whose explicit residual
+ *               holds when the run reaches target, when wn is 0 or at the
+ *               limit (confirmed_run)
+ * Returns false when LAPACK fails. */
+bool settle(lanczos_work &L, int32_t wn, double tolerance, int32_t want, int32_t target,
+            bool at_limit, double *lambda, double *modes, int32_t *settled, int32_t *run)
+{
+    if (!ritz(L))
+        return false;
+    int32_t s = wn == 0 ? L.k : settled_run(L, wn, tolerance);
+    while (s > 0 && !(L.theta[s - 1] > 0.0))
+        s = s - 1;
+    *settled = s;
+    *run = s;
+    if (*run >= target || wn == 0 || at_limit)
+        *run = confirmed_run(L, *run, want, tolerance, lambda, modes);
+    return true;
+}
+
+/* Thick restart: the first q Ritz vectors become V's first q columns, H
+ * their diagonal of θ and S the unit matrix (the Ritz vectors are now V's
+ * columns themselves); the basis holds q columns, and the caller appends
+ * the block that goes on. */
+void restart(lanczos_work &L, int32_t q)
+{
+    ritz_rows(L, q, L.V, L.kmax);
+    const int64_t kmax = L.kmax;
+    for (int64_t e = 0; e < kmax * kmax; e++) {
+        L.H[e] = 0.0;
+        L.S[e] = 0.0;
+    }
+    for (int32_t i = 0; i < q; i++) {
+        L.H[i * kmax + i] = L.theta[i];
+        L.S[i * kmax + i] = 1.0;
+    }
+    L.k = q;
+}
+
+/* How many vectors a thick restart keeps: kmax − restart_room·b, but never
+ * fewer than the settled ones (as many as leave room for one block), and
+ * at most the basis. */
+int32_t restart_size(const lanczos_work &L, int32_t settled)
+{
+    int32_t q = L.kmax - restart_room * L.b;
+    if (q < settled)
+        q = settled < L.kmax - L.b ? settled : L.kmax - L.b;
+    if (q > L.k)
+        q = L.k;
+    return q > 1 ? q : 1;
+}
+
+/* The Sturm check of the run settled pairs, found of them wanted: σ
+ * halfway to the next settled λ, at most sigma_widest_gap above λ_found,
+ * or sigma_gap above λ_found when there is none or it is λ_found to
+ * rounding (sigma_least_gap); the negative pivots of K − σ·M counted in
+ * the factor's place (a pivot too small to trust moves σ up a little).
+ * Returns 1 when the count equals the settled λ below σ, 0 when it is
+ * larger or cannot be had (a mode was missed, or the count failed), −1
+ * when interrupted. */
+int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome *why)
 {
     const double lp = 1.0 / L.theta[found - 1];
-    double sigma = lp * (1.0 + 1e-6);
+    double sigma = lp * (1.0 + sigma_gap);
     if (run > found) {
         const double half = lp + 0.5 * (1.0 / L.theta[found] - lp);
-        if (half > lp * (1.0 + 1e-10) && half < sigma)
+        if (half > lp * (1.0 + sigma_least_gap) && half < sigma)
             sigma = half;
         else if (half >= sigma)
-            sigma = half < lp * (1.0 + 1e-3) ? half : lp * (1.0 + 1e-3);
+            sigma = half < lp * (1.0 + sigma_widest_gap) ? half : lp * (1.0 + sigma_widest_gap);
     }
     int32_t count = -1;
-    for (int attempt = 0; attempt < 6 && count < 0; attempt++) {
-        if (!band_inertia(K, M, L.n, L.hbw, sigma, L.U, &count)) {
+    for (int attempt = 0; attempt < sigma_attempts && count < 0; attempt++) {
+        if (!band_inertia(L.K, L.M, L.n, L.hbw, sigma, L.U, &count)) {
             if (interrupt_latched()) {
                 why->cause = solver_interrupted;
                 return -1;
             }
             count = -1;
-            sigma = sigma * (1.0 + 1e-7);
+            sigma = sigma * (1.0 + sigma_nudge);
         }
     }
     int32_t below = 0;
@@ -454,48 +444,92 @@ int32_t sturm_check(lanczos_work &L, const double *K, const double *M, int32_t r
     return why->sturm_ok;
 }
 
-/* The band Cholesky factor of K in L.U (a fresh copy of K). Returns 1, or 0
- * with the cause (refused, or interrupted) in why. */
-int32_t factorise(lanczos_work &L, const double *K, lanczos_outcome *why)
+/* The refill after a missed mode: K factorised again (the count held its
+ * factor), the target raised to the count below σ and one (at most what
+ * leaves restart_room blocks, at least want), the settled Ritz vectors kept
+ * (their residuals are below the tolerance, and room for one block stays),
+ * and a fresh block M-orthogonal to them in Z.
+ *   settled, want   the settled and the wanted pairs
+ *   target          in/out: pairs the run must settle
+ *   why             the count in why->sturm; out: the cause of a failure
+ * Returns the fresh vectors kept, or −1 when the factorisation failed. */
+int32_t refill(lanczos_work &L, int32_t settled, int32_t want, int32_t *target,
+               lanczos_outcome *why)
 {
-    std::memcpy(L.U, K,
-                static_cast<size_t>(static_cast<int64_t>(L.n) * L.hbw) * sizeof(double));
-    if (band_cholesky(L.U, L.n, L.hbw, pivot_ratio, L.team, &why->refusal) == 1)
-        return 1;
-    why->cause = why->refusal.row < 0 ? solver_interrupted : solver_refused;
-    return 0;
+    if (!factorise(L, why))
+        return -1;
+    const int32_t n = L.n, b = L.b, kmax = L.kmax;
+    *target = why->sturm + 1 < n ? why->sturm + 1 : n;
+    if (*target > kmax - restart_room * b)
+        *target = kmax - restart_room * b > want ? kmax - restart_room * b : want;
+    restart(L, settled < kmax - b ? settled : kmax - b);
+    return lanczos_fresh_block(L, nullptr);
 }
 
-/* A fresh block of b directions M-orthogonal to the k columns of V, left in
- * Z (M times it in X); returns how many survived. */
-int32_t fresh_direction(lanczos_work &L, int32_t k)
+/* How a Sturm round ends. */
+enum round_end {
+    round_final,    /* the leading pairs, at most want, are the result */
+    round_failed,   /* interrupted, or K refused again: the cause in why */
+    round_refilled, /* a fresh block in Z goes on */
+};
+
+/* Sturm round: the check of the run settled pairs, of which the first
+ * found = min(run, want) are returned; when a mode was missed and fewer than
+ * sturm_rounds rounds were had, the refill.
+ *   run, settled, want   the confirmed, settled and wanted pairs
+ *   rounds, target       in/out: the rounds so far, the pairs to settle
+ *   wn                   out: the fresh vectors kept, when refilled
+ *   why                  out: the count, its shift and a failure's cause */
+round_end sturm_round(lanczos_work &L, int32_t run, int32_t settled, int32_t want,
+                      int32_t *rounds, int32_t *target, int32_t *wn, lanczos_outcome *why)
 {
-    fresh_block(L, L.b, nullptr);
-    double first[64];
-    orthogonalise(L, k, L.b, -1, first);
-    return orthonormalise_block(L, L.b, first);
+    const int32_t found = run < want ? run : want;
+    if (found < 1)
+        return round_final;
+    const int32_t verdict = sturm_check(L, run, found, why);
+    if (verdict < 0)
+        return round_failed;
+    if (verdict > 0 || *rounds >= sturm_rounds)
+        return round_final;
+    *rounds = *rounds + 1;
+    *wn = refill(L, settled, want, target, why);
+    if (*wn < 0)
+        return round_failed;
+    return *wn == 0 ? round_final : round_refilled;
 }
 
-void release(lanczos_work &L, double *block)
+/* The result: at most want pairs, λ = 1/θ ascending (θ descending), y = V·s
+ * of unit length, into lambda and modes (stride the count); why->rejected
+ * counts the settled pairs whose explicit residual left them out. Returns
+ * the count. */
+int32_t deliver(lanczos_work &L, int32_t run, int32_t settled, int32_t want, double *lambda,
+                double *modes, lanczos_outcome *why)
 {
-    thread_team_stop(L.team);
-    zero_free(block);
+    if (run > want)
+        run = want;
+    if (settled > want)
+        settled = want;
+    why->rejected = settled > run ? settled - run : 0;
+    for (int32_t j = 0; j < run; j++)
+        lambda[j] = 1.0 / L.theta[j];
+    ritz_rows(L, run, modes, run);
+    normalise_columns(modes, L.n, run);
+    return run;
 }
 
 } // namespace
 
+/* After the start, each pass of the loop takes a block step and settles;
+ * then the Sturm round once the target is settled (or held back, or the
+ * space has run out), or the stop at the step limit, or a thick restart
+ * when the next block would not fit; the pairs found are the result. */
 int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, int32_t neig,
                       int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
                       double *lambda, double *modes, lanczos_outcome *why,
                       const lanczos_settings *settings)
 {
     const lanczos_settings &set = settings != nullptr ? *settings : lanczos_defaults;
-    why->cause = solver_done;
-    why->refusal = {-1, 0.0};
-    why->sturm = -1;
-    why->sturm_ok = 0;
-    why->sigma = 0.0;
-    why->rejected = 0;
+    clear_outcome(why);
     *nconv = 0;
     if (n < 1) {
         why->cause = solver_no_rows;
@@ -506,190 +540,50 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
         why->cause = solver_vectors_lost;
         return -1;
     }
-
     lanczos_work L = {};
-    L.n = n;
-    L.hbw = hbw;
-    L.M = M;
-    L.seed = 0x9E3779B97F4A7C15ULL;
-    int32_t b = set.block > 0 ? set.block : (want < 2 ? 2 : (want > 8 ? 8 : want));
-    if (b > n)
-        b = n;
-    if (b > 64)
-        b = 64;
-    L.b = b;
-    int32_t kmax = set.basis > 0 ? set.basis : (3 * (want + 1)) / 2 + 3 * b;
-    if (kmax < 20)
-        kmax = 20;
-    if (kmax < want + 1 + 2 * b)
-        kmax = want + 1 + 2 * b;
-    if (kmax > n)
-        kmax = n;
-    L.kmax = kmax;
-
-    /* One block holds everything: the factor, the basis, the work blocks,
-     * the projected problem, and four rows of kmax for the Ritz vectors. */
-    const int64_t usize = static_cast<int64_t>(n) * hbw;
-    const int64_t vsize = static_cast<int64_t>(n) * kmax;
-    const int64_t bsize = static_cast<int64_t>(n) * b;
-    const int64_t hsize = static_cast<int64_t>(kmax) * kmax;
-    const int64_t total = usize + vsize + 3 * bsize + 3 * hsize + 2 * kmax +
-                          2 * static_cast<int64_t>(kmax) * b + static_cast<int64_t>(b) * b +
-                          4 * static_cast<int64_t>(kmax) + 3 * static_cast<int64_t>(n);
-    double *block = static_cast<double *>(zero_alloc(total, sizeof(double)));
-    if (block == nullptr) {
-        why->cause = solver_no_memory;
-        return -1;
-    }
-    double *p = block;
-    auto take = [&p](int64_t count) {
-        double *part = p;
-        p += count;
-        return part;
-    };
-    L.U = take(usize);
-    L.V = take(vsize);
-    L.X = take(bsize);
-    L.Z = take(bsize);
-    L.MZ = take(bsize);
-    L.H = take(hsize);
-    L.S = take(hsize);
-    L.theta = take(kmax);
-    double *residual = take(kmax);
-    L.C = take(static_cast<int64_t>(kmax) * b);
-    L.CT = take(static_cast<int64_t>(kmax) * b);
-    L.ST = take(hsize);
-    L.R = take(static_cast<int64_t>(b) * b);
-    double *row = take(4 * static_cast<int64_t>(kmax));
-    L.y = take(3 * static_cast<int64_t>(n));
-
-    L.team = solver_team(threads, n, hbw, hbw, b);
-    if (!factorise(L, K, why)) {
-        release(L, block);
-        return 0;
-    }
-    /* The inertia count works on a copy of K − σ·M in the factor's place
-     * once the basis is final; K itself stays untouched. */
+    const int32_t started = start(L, K, M, n, hbw, want, threads, set, why);
+    if (started != 1)
+        return started;
 
     const int32_t limit = *steps;
     int32_t taken = 0;
     int32_t target = want < n ? want + 1 : want; /* one beyond, for σ */
-    int32_t k = 0;                               /* basis size */
-    int32_t last = 0, w = 0;                     /* the newest block of V */
-    int32_t run = 0, settled = 0, held_back = 0;
-    int32_t rounds = 0;
+    int32_t run = 0, settled = 0, held_back = 0, rounds = 0;
     bool stopped = false;
-
-    fresh_block(L, b, set.start);
-    double first[64];
-    orthogonalise(L, 0, b, -1, first);
-    w = orthonormalise_block(L, b, first);
-    if (w == 0) {
-        /* A·x vanished for every start vector: M is zero. */
-        why->cause = solver_vectors_lost;
-        release(L, block);
-        return -1;
-    }
-    append(L, 0, w);
-    k = w;
     for (;;) {
-        /* Z = A·V_last = K⁻¹·(M·V_last), M·V_last being in X since the
-         * block was M-orthonormalised; orthogonalised, Z gives the new
-         * columns of H and the coupling R. */
-        band_substitute(L.U, L.X, L.Z, L.n, L.hbw, w, L.team);
-        orthogonalise(L, k, w, last, first);
-        mirror(L, k, last, w);
-        int32_t wn = orthonormalise_block(L, w, first);
+        int32_t wn = lanczos_step(L);
         taken = taken + 1;
-        if (interrupt_requested()) {
-            why->cause = solver_interrupted;
-            release(L, block);
-            return 0;
-        }
-        if (!ritz(L, k)) {
-            why->cause = solver_no_memory;
-            release(L, block);
-            return -1;
-        }
-        /* With nothing left of Z the basis is invariant: every pair is
-         * settled by the coupling bound, which then is zero. */
-        settled = wn == 0 ? k : settled_run(L, k, last, w, wn, tolerance);
-        while (settled > 0 && !(L.theta[settled - 1] > 0.0))
-            settled = settled - 1;
-        run = settled;
+        if (interrupt_requested())
+            return fail(L, why, solver_interrupted, 0);
         const bool at_limit = limit > 0 && taken > limit;
-        if (run >= target || wn == 0 || at_limit)
-            run = confirmed_run(L, K, k, run, want, tolerance, lambda, modes, residual, row);
+        if (!settle(L, wn, tolerance, want, target, at_limit, lambda, modes, &settled, &run))
+            return fail(L, why, solver_no_memory, -1);
 
         held_back = settled >= target && run < target ? held_back + 1 : 0;
         bool check = run >= target || held_back > held_back_steps;
         if (!check && wn == 0) {
             /* Invariant below the target: go on from a fresh direction, if
              * A's range has one left. */
-            wn = fresh_direction(L, k);
-            check = wn == 0 || k + wn > kmax;
+            wn = lanczos_fresh_block(L, nullptr);
+            check = wn == 0 || L.k + wn > L.kmax;
         }
         if (check) {
-            const int32_t found = run < want ? run : want;
-            if (found < 1)
+            const round_end end =
+                sturm_round(L, run, settled, want, &rounds, &target, &wn, why);
+            if (end == round_failed)
+                return release(L, 0);
+            if (end == round_final)
                 break;
-            const int32_t verdict = sturm_check(L, K, M, run, found, why);
-            if (verdict < 0) {
-                release(L, block);
-                return 0;
-            }
-            if (verdict > 0 || rounds >= sturm_rounds) {
-                run = found;
-                break;
-            }
-            /* A mode was missed. Keep the settled Ritz vectors (their
-             * residuals are below the tolerance) and room for the missing
-             * ones, refactorise K, whose factor held the count, and go on
-             * from a fresh block until the count below σ is reached. */
-            rounds = rounds + 1;
-            if (!factorise(L, K, why)) {
-                release(L, block);
-                return 0;
-            }
-            target = why->sturm + 1 < n ? why->sturm + 1 : n;
-            if (target > kmax - 2 * b)
-                target = kmax - 2 * b > want ? kmax - 2 * b : want;
-            const int32_t q = settled < kmax - b ? settled : kmax - b;
-            restart(L, k, q, row);
-            k = q;
-            wn = fresh_direction(L, k);
-            if (wn == 0) {
-                run = found;
-                break;
-            }
         } else if (at_limit) {
             stopped = true;
-            run = run < want ? run : want;
             break;
-        } else if (k + wn > kmax) {
+        } else if (L.k + wn > L.kmax) {
             /* Thick restart: the leading Ritz vectors, then Z goes on. */
-            const int32_t q = restart_size(L, k, settled);
-            restart(L, k, q, row);
-            k = q;
+            restart(L, restart_size(L, settled));
         }
-        append(L, k, wn);
-        last = k;
-        w = wn;
-        k = k + wn;
+        lanczos_append(L, wn);
     }
-
-    /* The pairs: λ = 1/θ ascending (θ descending), y = V·s of unit length. */
-    if (run > want)
-        run = want;
-    if (settled > want)
-        settled = want;
-    why->rejected = settled > run ? settled - run : 0;
-    for (int32_t j = 0; j < run; j++)
-        lambda[j] = 1.0 / L.theta[j];
-    ritz_rows(L, k, run, modes, run, row);
-    normalise_columns(modes, n, run);
-    *nconv = run;
+    *nconv = deliver(L, run, settled, want, lambda, modes, why);
     *steps = stopped ? -taken : taken;
-    release(L, block);
-    return 1;
+    return release(L, 1);
 }
