@@ -201,7 +201,7 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
     int32_t iteration = opt.max_passes;
     int32_t nconv = 0;
     band_refusal refusal = {-1, 0.0};
-    lanczos_outcome sturm = {solver_done, {-1, 0.0}, -1, 0, 0.0};
+    lanczos_outcome sturm = {{-1, 0.0}, -1, 0, 0.0};
     /* Surplus vectors could never settle and would keep the iteration to its
      * pass limit, or settle on rounding into spurious pairs: the block holds
      * at most nred vectors, and at most as many as free DOFs carry mass (a
@@ -214,13 +214,12 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
         block = nmass;
     int32_t cause = solver_done;
     if (opt.method == method_lanczos) {
-        const int32_t result = block_lanczos(K, M, nred, hbw, block, &iteration, opt.tolerance,
-                                             opt.threads, &nconv, lambda, modes, &sturm);
-        cause = result == 1 ? int32_t(solver_done) : sturm.cause;
+        cause = block_lanczos(K, M, nred, hbw, block, &iteration, opt.tolerance, opt.threads,
+                              &nconv, lambda, modes, &sturm);
         refusal = sturm.refusal;
     } else {
-        cause = inverse_iteration(K, M, nred, hbw, hbw, block, &iteration, opt.tolerance, &nconv,
-                                  lambda, modes, opt.threads, &refusal);
+        cause = inverse_iteration(K, M, nred, hbw, hbw, block, &iteration, opt.tolerance,
+                                  &nconv, lambda, modes, opt.threads, &refusal);
     }
     if (cause != solver_done) {
         if (cause != solver_interrupted)

@@ -8,7 +8,8 @@
  *   threads    threads of the band kernels (0: automatic)
  *   nconv, lambda, modes   out: the pairs, λ ascending, unit-length modes
  *                          in a block of stride nconv
- *   why        out: cause, Sturm count and shift
+ *   why        out: the refusal, the Sturm count and shift, the pairs held
+ *              back; the result is the solver_cause
  *   settings   block width, basis limit and start block (NULL: defaults)
  *
  * The operator is A = K⁻¹·M, self-adjoint in the M-inner product, whose
@@ -189,7 +190,6 @@ bool allocate(lanczos_work &L)
 /* The outcome of a call that ends as planned, before anything is counted. */
 void clear_outcome(lanczos_outcome *why)
 {
-    why->cause = solver_done;
     why->refusal = {-1, 0.0};
     why->sturm = -1;
     why->sturm_ok = 0;
@@ -197,30 +197,24 @@ void clear_outcome(lanczos_outcome *why)
     why->rejected = 0;
 }
 
-/* Stops the team, frees the block and returns result. */
-int32_t release(lanczos_work &L, int32_t result)
+/* Stops the team, frees the block and returns cause (a solver_cause). */
+int32_t release(lanczos_work &L, int32_t cause)
 {
     thread_team_stop(L.team);
     zero_free(L.block);
-    return result;
-}
-
-/* release, with the cause in why. */
-int32_t fail(lanczos_work &L, lanczos_outcome *why, int32_t cause, int32_t result)
-{
-    why->cause = cause;
-    return release(L, result);
+    return cause;
 }
 
 /* The band Cholesky factor of K in L.U (a fresh copy of K). Returns 1, or 0
- * with the cause (refused, or interrupted) in why. */
+ * with the cause (refused, or interrupted) in L.cause and where K was
+ * refused in why. */
 int32_t factorise(lanczos_work &L, lanczos_outcome *why)
 {
     std::memcpy(L.U, L.K,
                 static_cast<size_t>(static_cast<int64_t>(L.n) * L.hbw) * sizeof(double));
     if (band_cholesky(L.U, L.n, L.hbw, pivot_ratio, L.team, &why->refusal) == 1)
         return 1;
-    why->cause = why->refusal.row < 0 ? solver_interrupted : solver_refused;
+    L.cause = why->refusal.row < 0 ? solver_interrupted : solver_refused;
     return 0;
 }
 
@@ -228,8 +222,8 @@ int32_t factorise(lanczos_work &L, lanczos_outcome *why)
  * and the first block (from set.start, or pseudo-random) as V's first
  * columns.
  *   K, M, n, hbw, threads, set   as block_lanczos; want: the wanted pairs
- * Returns 1, or block_lanczos's result with the cause in why and
- * everything released. */
+ * Returns solver_done, or the cause of a failure with everything
+ * released. */
 int32_t start(lanczos_work &L, const double *K, const double *M, int32_t n, int32_t hbw,
               int32_t want, int32_t threads, const lanczos_settings &set, lanczos_outcome *why)
 {
@@ -240,20 +234,18 @@ int32_t start(lanczos_work &L, const double *K, const double *M, int32_t n, int3
     L.seed = random_seed;
     L.b = block_width(set, want, n);
     L.kmax = basis_limit(set, want, L.b, n);
-    if (!allocate(L)) {
-        why->cause = solver_no_memory;
-        return -1;
-    }
+    if (!allocate(L))
+        return solver_no_memory;
     L.team = solver_team(threads, n, hbw, hbw, L.b);
     if (!factorise(L, why))
-        return release(L, 0);
+        return release(L, L.cause);
     /* The inertia count works on a copy of K − σ·M in the factor's place
      * once the basis is final; K itself stays untouched. */
     const int32_t w = lanczos_fresh_block(L, set.start);
     if (w == 0) /* A·x vanished for every start vector: M is zero. */
-        return fail(L, why, solver_vectors_lost, -1);
+        return release(L, solver_vectors_lost);
     lanczos_append(L, w);
-    return 1;
+    return solver_done;
 }
 
 /* Rayleigh–Ritz on H[0:k, 0:k], k = L.k: θ descending into theta, their
@@ -411,7 +403,7 @@ int32_t restart_size(const lanczos_work &L, int32_t settled)
  * the factor's place (a pivot too small to trust moves σ up a little).
  * Returns 1 when the count equals the settled λ below σ, 0 when it is
  * larger or cannot be had (a mode was missed, or the count failed), −1
- * when interrupted. */
+ * when interrupted (L.cause says so). */
 int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome *why)
 {
     const double lp = 1.0 / L.theta[found - 1];
@@ -427,7 +419,7 @@ int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome
     for (int attempt = 0; attempt < sigma_attempts && count < 0; attempt++) {
         if (!band_inertia(L.K, L.M, L.n, L.hbw, sigma, L.U, &count)) {
             if (interrupt_latched()) {
-                why->cause = solver_interrupted;
+                L.cause = solver_interrupted;
                 return -1;
             }
             count = -1;
@@ -451,8 +443,9 @@ int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome
  * and a fresh block M-orthogonal to them in Z.
  *   settled, want   the settled and the wanted pairs
  *   target          in/out: pairs the run must settle
- *   why             the count in why->sturm; out: the cause of a failure
- * Returns the fresh vectors kept, or −1 when the factorisation failed. */
+ *   why             the count in why->sturm
+ * Returns the fresh vectors kept, or −1 when the factorisation failed
+ * (the cause in L.cause). */
 int32_t refill(lanczos_work &L, int32_t settled, int32_t want, int32_t *target,
                lanczos_outcome *why)
 {
@@ -469,7 +462,7 @@ int32_t refill(lanczos_work &L, int32_t settled, int32_t want, int32_t *target,
 /* How a Sturm round ends. */
 enum round_end {
     round_final,    /* the leading pairs, at most want, are the result */
-    round_failed,   /* interrupted, or K refused again: the cause in why */
+    round_failed,   /* interrupted, or K refused again: the cause in L.cause */
     round_refilled, /* a fresh block in Z goes on */
 };
 
@@ -479,7 +472,7 @@ enum round_end {
  *   run, settled, want   the confirmed, settled and wanted pairs
  *   rounds, target       in/out: the rounds so far, the pairs to settle
  *   wn                   out: the fresh vectors kept, when refilled
- *   why                  out: the count, its shift and a failure's cause */
+ *   why                  out: the count and its shift */
 round_end sturm_round(lanczos_work &L, int32_t run, int32_t settled, int32_t want,
                       int32_t *rounds, int32_t *target, int32_t *wn, lanczos_outcome *why)
 {
@@ -531,18 +524,14 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     const lanczos_settings &set = settings != nullptr ? *settings : lanczos_defaults;
     clear_outcome(why);
     *nconv = 0;
-    if (n < 1) {
-        why->cause = solver_no_rows;
-        return 0;
-    }
+    if (n < 1)
+        return solver_no_rows;
     const int32_t want = neig < n ? neig : n;
-    if (want < 1) {
-        why->cause = solver_vectors_lost;
-        return -1;
-    }
+    if (want < 1)
+        return solver_vectors_lost;
     lanczos_work L = {};
     const int32_t started = start(L, K, M, n, hbw, want, threads, set, why);
-    if (started != 1)
+    if (started != solver_done)
         return started;
 
     const int32_t limit = *steps;
@@ -554,10 +543,10 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
         int32_t wn = lanczos_step(L);
         taken = taken + 1;
         if (interrupt_requested())
-            return fail(L, why, solver_interrupted, 0);
+            return release(L, solver_interrupted);
         const bool at_limit = limit > 0 && taken > limit;
         if (!settle(L, wn, tolerance, want, target, at_limit, lambda, modes, &settled, &run))
-            return fail(L, why, solver_no_memory, -1);
+            return release(L, solver_no_memory);
 
         held_back = settled >= target && run < target ? held_back + 1 : 0;
         bool check = run >= target || held_back > held_back_steps;
@@ -571,7 +560,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
             const round_end end =
                 sturm_round(L, run, settled, want, &rounds, &target, &wn, why);
             if (end == round_failed)
-                return release(L, 0);
+                return release(L, L.cause);
             if (end == round_final)
                 break;
         } else if (at_limit) {
@@ -585,5 +574,5 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     }
     *nconv = deliver(L, run, settled, want, lambda, modes, why);
     *steps = stopped ? -taken : taken;
-    return release(L, 1);
+    return release(L, solver_done);
 }

@@ -15,6 +15,7 @@ constexpr int32_t max_block = 64;
  * one allocation, and the basis in use. */
 struct lanczos_work {
     int32_t n, hbw, b, kmax;
+    int32_t cause; /* solver_cause of a failure inside a phase */
     const double *K, *M;
     double *block;    /* the one allocation, which holds every array below */
     double *U;        /* factor of K */

@@ -47,9 +47,8 @@ void basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST, in
 
 /* ---- the solver (block_lanczos.cpp) ------------------------------------ */
 
-/* How block_lanczos ended, beyond its result. */
+/* What block_lanczos learnt beyond its result. */
 struct lanczos_outcome {
-    int32_t cause;        /* solver_cause of eigen.h */
     band_refusal refusal; /* where K was refused, for solver_refused */
     int32_t sturm;        /* negative pivots at sigma; −1 when not counted */
     int32_t sturm_ok;     /* 1 when the count equals the eigenvalues found below sigma */
@@ -81,13 +80,14 @@ constexpr lanczos_settings lanczos_defaults = {0, 0, nullptr};
  *   nconv      out: eigenpairs returned
  *   lambda     out: nconv eigenvalues, ascending (room for neig)
  *   modes      out: nconv vectors of unit length, stride nconv (room n·neig)
- *   why        out: cause and Sturm count
+ *   why        out: the refusal, the Sturm count, the pairs held back
  *   settings   NULL: lanczos_defaults
- * Returns 1 when finished (settled, or stopped by the step limit: then the
- * settled leading pairs; fewer than wanted, without the step limit, when
- * A's range has no more or why->rejected says so), 0 when K is refused,
- * n < 1 or the call is interrupted, −1 when memory fails. The results are the same bits for
- * every thread count. */
+ * Returns the solver_cause: solver_done when finished (settled, or stopped
+ * by the step limit: then the settled leading pairs; fewer than wanted,
+ * without the step limit, when A's range has no more or why->rejected says
+ * so), else solver_refused, solver_no_rows, solver_interrupted,
+ * solver_no_memory or solver_vectors_lost (M zero) with nconv 0. The
+ * results are the same bits for every thread count. */
 int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, int32_t neig,
                       int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
                       double *lambda, double *modes, lanczos_outcome *why,

@@ -15,7 +15,7 @@
 namespace {
 
 struct run_result {
-    int32_t result, nconv, steps;
+    int32_t cause, nconv, steps; /* cause: the solver_cause returned */
     std::vector<double> lambda, modes;
     lanczos_outcome why;
 };
@@ -29,7 +29,7 @@ run_result run(const pencil &p, int32_t neig, double tol = 1e-10,
     r.modes.assign(static_cast<size_t>(std::max(p.n, 1)) * std::max(neig, 1), 0.0);
     r.steps = steps;
     r.nconv = -5;
-    r.result = block_lanczos(p.K.data(), p.M.data(), p.n, p.hbw, neig, &r.steps, tol, threads,
+    r.cause = block_lanczos(p.K.data(), p.M.data(), p.n, p.hbw, neig, &r.steps, tol, threads,
                              &r.nconv, r.lambda.data(), r.modes.data(), &r.why, settings);
     return r;
 }
@@ -82,7 +82,7 @@ void expect_sturm_count(const run_result &r, const std::vector<double> &referenc
 
 void expect_matches_dense(const pencil &p, const run_result &r, int32_t neig, double rel)
 {
-    ASSERT_EQ(r.result, 1);
+    ASSERT_EQ(r.cause, solver_done);
     ASSERT_EQ(r.nconv, neig);
     EXPECT_GT(r.steps, 0);
     expect_sturm_count(r, p.lambda);
@@ -145,7 +145,7 @@ TEST(BlockLanczos, SingularMassGivesOnlyFiniteEigenvalues)
 void expect_grid_spectrum(const pencil &p, const run_result &r, const std::vector<double> &exact,
                           int32_t neig)
 {
-    ASSERT_EQ(r.result, 1);
+    ASSERT_EQ(r.cause, solver_done);
     ASSERT_EQ(r.nconv, neig);
     expect_sturm_count(r, exact);
     for (int32_t j = 0; j < neig; j++) {
@@ -308,7 +308,7 @@ TEST(BlockLanczos, SoftSpringBeamsMatchInverseIterationAndTheDenseSolution)
         ASSERT_GE(static_cast<int32_t>(c.p.lambda.size()), c.neig);
         const std::vector<double> inverse = inverse_eigenvalues(c.p, c.neig);
         run_result r = run(c.p, c.neig, 1e-8);
-        ASSERT_EQ(r.result, 1);
+        ASSERT_EQ(r.cause, solver_done);
         ASSERT_EQ(r.nconv, c.neig);
         EXPECT_EQ(r.why.rejected, 0);
         expect_sturm_count(r, c.p.lambda);
@@ -334,7 +334,7 @@ TEST(BlockLanczos, PairsWhoseResidualMissesTheToleranceAreNotReturned)
     for (double tol : {1e-8, 1e-6}) {
         SCOPED_TRACE(tol);
         run_result r = run(p, neig, tol);
-        ASSERT_EQ(r.result, 1);
+        ASSERT_EQ(r.cause, solver_done);
         EXPECT_GT(r.steps, 0) << "ended before the step limit";
         EXPECT_EQ(r.nconv + r.why.rejected, neig);
         if (tol < 1e-7) {
@@ -357,7 +357,7 @@ TEST(BlockLanczos, SturmCountThatDisagreesIsReported)
     solve_dense(p);
     const int32_t neig = 10;
     run_result r = run(p, neig, 1e-1);
-    ASSERT_EQ(r.result, 1);
+    ASSERT_EQ(r.cause, solver_done);
     ASSERT_EQ(r.nconv, neig);
     EXPECT_EQ(r.why.sturm_ok, 0);
     EXPECT_EQ(r.why.sturm, count_below(p.lambda, r.why.sigma));
@@ -382,16 +382,16 @@ TEST(BlockLanczos, FailurePathsReturnNothingAndReleaseEverything)
     struct failure_case {
         const char *name;
         const pencil &p;
-        int32_t neig, fail_at, result, cause;
+        int32_t neig, fail_at, cause;
     };
     const failure_case cases[] = {
-        {"K refused at row 2", refused, 3, 0, 0, solver_refused},
-        {"no rows", none, 3, 0, 0, solver_no_rows},
-        {"M zero", massless, 3, 0, -1, solver_vectors_lost},
-        {"no pair wanted", chain, 0, 0, -1, solver_vectors_lost},
-        {"the solver's block", chain, 3, 1, -1, solver_no_memory},
-        {"LAPACK's work, first step", chain, 3, 2, -1, solver_no_memory},
-        {"LAPACK's work, second step", chain, 3, 3, -1, solver_no_memory},
+        {"K refused at row 2", refused, 3, 0, solver_refused},
+        {"no rows", none, 3, 0, solver_no_rows},
+        {"M zero", massless, 3, 0, solver_vectors_lost},
+        {"no pair wanted", chain, 0, 0, solver_vectors_lost},
+        {"the solver's block", chain, 3, 1, solver_no_memory},
+        {"LAPACK's work, first step", chain, 3, 2, solver_no_memory},
+        {"LAPACK's work, second step", chain, 3, 3, solver_no_memory},
     };
     for (const failure_case &c : cases)
         for (int32_t threads : {1, 3}) {
@@ -401,8 +401,7 @@ TEST(BlockLanczos, FailurePathsReturnNothingAndReleaseEverything)
             run_result r = run(c.p, c.neig, 1e-10, nullptr, threads, 50);
             alloc_fail_at(0);
             EXPECT_EQ(alloc_live_count(), live);
-            EXPECT_EQ(r.result, c.result);
-            EXPECT_EQ(r.why.cause, c.cause);
+            EXPECT_EQ(r.cause, c.cause);
             EXPECT_EQ(r.nconv, 0);
             EXPECT_EQ(r.steps, 50);
             EXPECT_EQ(r.why.sturm, -1);
@@ -432,7 +431,7 @@ TEST(BlockLanczos, InterruptEndsTheCallWithNothing)
     {
         scripted_poll never(0);
         run_result r = run(p, 5);
-        ASSERT_EQ(r.result, 1);
+        ASSERT_EQ(r.cause, solver_done);
         questions = never.asked();
         EXPECT_GE(questions, r.steps + p.n) << "each step and each row of the count";
     }
@@ -443,8 +442,7 @@ TEST(BlockLanczos, InterruptEndsTheCallWithNothing)
             scripted_poll poll(k);
             run_result r = run(p, 5, 1e-10, nullptr, threads);
             EXPECT_EQ(poll.asked(), k);
-            EXPECT_EQ(r.result, 0);
-            EXPECT_EQ(r.why.cause, solver_interrupted);
+            EXPECT_EQ(r.cause, solver_interrupted);
             EXPECT_EQ(r.nconv, 0);
             EXPECT_EQ(r.steps, 10000);
             EXPECT_EQ(alloc_live_count(), live);
@@ -466,8 +464,7 @@ TEST(BlockLanczos, InterruptInTheFactorisationIsNoRefusal)
     scripted_poll poll(1);
     run_result r = run(p, 2);
     EXPECT_EQ(poll.asked(), 1);
-    EXPECT_EQ(r.result, 0);
-    EXPECT_EQ(r.why.cause, solver_interrupted);
+    EXPECT_EQ(r.cause, solver_interrupted);
     EXPECT_EQ(r.why.refusal.row, -1);
     EXPECT_EQ(r.nconv, 0);
     EXPECT_EQ(alloc_live_count(), live);
@@ -483,15 +480,15 @@ TEST(BlockLanczos, StepLimitReturnsTheSettledLeadingPairs)
     solve_dense(p);
     const int32_t neig = 30;
     run_result full = run(p, neig);
-    ASSERT_EQ(full.result, 1);
+    ASSERT_EQ(full.cause, solver_done);
     ASSERT_GT(full.steps, 4);
     for (int32_t limit : {1, full.steps / 2, full.steps - 2}) {
         SCOPED_TRACE(limit);
         const int64_t live = alloc_live_count();
         run_result r = run(p, neig, 1e-10, nullptr, 1, limit);
         EXPECT_EQ(alloc_live_count(), live);
-        ASSERT_EQ(r.result, 1);
-        EXPECT_EQ(r.why.cause, solver_done);
+        ASSERT_EQ(r.cause, solver_done);
+        EXPECT_EQ(r.cause, solver_done);
         EXPECT_EQ(r.steps, -(limit + 1));
         EXPECT_LE(r.nconv, neig);
         if (limit == 1) {
