@@ -88,15 +88,6 @@ int32_t beam_mass_matrices(TORVAK_ELEMENT_ARGS)
         return 0;
     const double *p = element_params(elem_no, ep, nepar);
     beam_stiffness(p[0], L, ke);
-    double r = (p[1] * L) * (1.0 / 420.0);
-    double u = r * L;
-    /* laid out by hand as the matrix it holds */
-    // clang-format off
-    double m[10] = {156 * r, 22 * u,      54 * r,  -13 * u,
-                    (4 * u) * L, 13 * u,  (-3 * u) * L,
-                    156 * r, -22 * u,
-                    (4 * u) * L};
-    // clang-format on
-    store_symmetric(m, 4, me);
+    beam_consistent_mass(p[1], L, me);
     return 1;
 }

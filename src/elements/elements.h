@@ -121,4 +121,73 @@ void quad8_derivatives(double a, double b, double *dNa, double *dNb);
 void dense_product(const double *X, const double *Y, double *Z, int32_t m, int32_t n,
                    int32_t p);
 
+/* ---- Element masses from a density ------------------------------------- */
+
+/* Consistent (the formulation's own shape functions) or lumped (diagonal). */
+enum mass_kind { mass_consistent = 0, mass_lumped = 1 };
+
+/* The argument list of every density mass routine:
+ *   elem_no, xy, km, ep, nenode, ncoor, nepar  as for the element routines
+ *   rho   the element's density: mass per unit length for the line types
+ *         10, 110, 15, 17, 20, 120; mass per unit area ρ·h for 1036 and
+ *         1416; the coefficient of the mass term for the scalar field 2036
+ *   kind  mass_consistent or mass_lumped
+ *   me    out: nd × nd row-major, both triangles, every entry written; nd
+ *         and the DOF order are those of the type's ke (global directions)
+ * A routine returns 1, or 0 without a message for an element that its
+ * stiffness routine refuses (that routine has reported it). */
+#define TORVAK_MASS_ARGS                                                                       \
+    int32_t elem_no, const double *xy, const int32_t *km, const double *ep, int32_t nenode,    \
+        int32_t ncoor, int32_t nepar, double rho, int32_t kind, double *me
+
+/* The mass of element elem_no of type type_code into me. Returns 1, or 0
+ * when the element is refused, the kind is neither of mass_kind, or the type
+ * has no density mass (10015, 10020, user and unknown codes). */
+int32_t density_mass(int32_t type_code, TORVAK_MASS_ARGS);
+/* 1 for the nine types that density_mass serves, else 0. */
+int32_t has_density_mass(int32_t type_code);
+
+int32_t plane_truss_mass(TORVAK_MASS_ARGS);         /* type 10 */
+int32_t space_truss_mass(TORVAK_MASS_ARGS);         /* type 110 */
+int32_t beam_density_mass(TORVAK_MASS_ARGS);        /* types 15 and 17 */
+int32_t plane_frame_density_mass(TORVAK_MASS_ARGS); /* type 20 */
+int32_t space_frame_density_mass(TORVAK_MASS_ARGS); /* type 120; ep 3 Iy, 4 Iz, 6 A */
+int32_t plane_triangle_mass(TORVAK_MASS_ARGS);      /* type 1036; ep 3 ν, area test */
+int32_t scalar_triangle_mass(TORVAK_MASS_ARGS);     /* type 2036 */
+int32_t plane_quad8_mass(TORVAK_MASS_ARGS);         /* type 1416 */
+
+/* Hermite beam masses, 4 × 4 (w, θ per node), both triangles: consistent
+ * (also type 10015's) and lumped by HRZ, diag(μL/2, μL³/78, μL/2, μL³/78). */
+void beam_consistent_mass(double mu, double L, double *me);
+void beam_lumped_mass(double mu, double L, double *me);
+/* Consistent plane frame mass in global directions, 6 × 6 (ux, uy, θ per
+ * node), of a member with cosine c and sine s (also type 10020's). */
+void plane_frame_consistent_mass(double mu, double L, double c, double s, double *me);
+/* Components d of xb − xa over ncomp (1 to 3) coordinates; returns the
+ * length as the line types' stiffness routines compute it. */
+double member_length(int32_t elem_no, const double *xy, const int32_t *km, int32_t nenode,
+                     int32_t ncoor, int32_t ncomp, double *d);
+/* Space frame: axes R (rows ex, ey, ez) of a member with components d and
+ * length L, and a = Tᵀ·k·T of a local 12 × 12 matrix k. */
+void space_frame_axes(const double *d, double L, double *R);
+void space_frame_to_global(const double *R, const double *k, double *a);
+/* Scalar mass of a linear simplex of nodes nodes and mass total into ms. */
+void linear_simplex_mass(double total, int32_t nodes, int32_t kind, double *ms);
+/* me (nodes·ndir square) carrying the scalar mass ms in each direction. */
+void spread_directions(const double *ms, int32_t nodes, int32_t ndir, double *me);
+/* d = the HRZ diagonal of the scalar mass m (n × n) for the mass total. */
+void hrz_diagonal(const double *m, int32_t n, double total, double *d);
+/* Radon's seven-point triangle rule: area coordinates and weights (sum 1). */
+enum { triangle_7_points = 7 };
+void triangle_7point(double *l1, double *l2, double *l3, double *w);
+/* The eight serendipity shape functions at (a, b). */
+void quad8_shape(double a, double b, double *N);
+/* The Jacobian J (J11, J12, J21, J22) of the quadrilateral's map from the
+ * derivatives at one point and the node coordinates; returns det J. */
+double quad8_jacobian(const double *dNa, const double *dNb, const double *X, const double *Y,
+                      double *J);
+/* x[k], y[k] of the element's node positions k = 0 ... nodes − 1. */
+void element_plane_xy(int32_t elem_no, const double *xy, const int32_t *km, int32_t nenode,
+                      int32_t ncoor, int32_t nodes, double *x, double *y);
+
 #endif

@@ -84,21 +84,6 @@ int32_t plane_frame_mass_matrices(TORVAK_ELEMENT_ARGS)
         return 0;
     const double *p = element_params(elem_no, ep, nepar);
     frame_stiffness(p[0], p[1], &g, ke);
-    double L = g.L, c = g.c, s = g.s;
-    double F = (p[2] * L) * (1.0 / 420.0);
-    double ss = s * s, cc = c * c, sc = s * c;
-    /* laid out by hand as the matrix it holds */
-    // clang-format off
-    double u[21] = {F * (156 * ss + 140 * cc), -((16 * F) * sc), ((-22 * F) * s) * L,
-                    F * (54 * ss + 70 * cc),   (16 * F) * sc,    ((13 * F) * s) * L,
-                    F * (140 * ss + 156 * cc), ((22 * F) * c) * L, (16 * F) * sc,
-                    F * (70 * ss + 54 * cc),   ((-13 * F) * c) * L,
-                    ((4 * F) * L) * L,         ((-13 * F) * s) * L, ((13 * F) * c) * L,
-                    ((-3 * F) * L) * L,
-                    F * (156 * ss + 140 * cc), -((16 * F) * sc),  ((22 * F) * s) * L,
-                    F * (140 * ss + 156 * cc), ((-22 * F) * c) * L,
-                    ((4 * F) * L) * L};
-    // clang-format on
-    store_symmetric(u, 6, me);
+    plane_frame_consistent_mass(p[2], g.L, g.c, g.s, me);
     return 1;
 }

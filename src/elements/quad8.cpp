@@ -18,11 +18,7 @@ int32_t plane_quad8_matrices(TORVAK_ELEMENT_ARGS)
     *elem_nodes = nodes;
     *elem_ndof = 2;
 
-    for (int32_t k = 0; k < nodes; k++) {
-        const double *c = element_node_xy(elem_no, xy, km, nenode, ncoor, k);
-        X[k] = c[0];
-        Y[k] = c[1];
-    }
+    element_plane_xy(elem_no, xy, km, nenode, ncoor, nodes, X, Y);
     const double *p = element_params(elem_no, ep, nepar);
     const double h = p[0], E = p[1], nu = p[2];
 
@@ -45,14 +41,9 @@ int32_t plane_quad8_matrices(TORVAK_ELEMENT_ARGS)
     for (int32_t g = 0; g < gauss_3x3_points; g++) {
         quad8_derivatives(ga[g], gb[g], dNa, dNb);
 
-        double J11 = 0.0, J12 = 0.0, J21 = 0.0, J22 = 0.0;
-        for (int32_t k = 0; k < nodes; k++) {
-            J11 = J11 + dNa[k] * X[k];
-            J12 = J12 + dNa[k] * Y[k];
-            J21 = J21 + dNb[k] * X[k];
-            J22 = J22 + dNb[k] * Y[k];
-        }
-        const double det = J11 * J22 - J12 * J21;
+        double J[4];
+        const double det = quad8_jacobian(dNa, dNb, X, Y, J);
+        const double J11 = J[0], J12 = J[1], J21 = J[2], J22 = J[3];
 
         /* H maps (∂ux/∂a, ∂ux/∂b, ∂uy/∂a, ∂uy/∂b) to (εx, εy, γxy) */
         const double g11 = J22 / det, g12 = -J12 / det, g21 = -J21 / det, g22 = J11 / det;

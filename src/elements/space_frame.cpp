@@ -1,13 +1,14 @@
 /* Space frame member (type 120): two nodes, six DOFs each (ux, uy, uz, θx,
  * θy, θz), axial force, torsion and bending in the local x–y and x–z planes.
  * ke = Tᵀ·k·T with the local stiffness k and the block-diagonal rotation T.
- * No element mass: me is not written.
+ * No element mass: me is not written (density_mass gives one).
  *
  *   ep columns: 1 E, 2 G, 3 Iy (bending in local x–z), 4 Iz (bending in
  *   local x–y), 5 It, 6 A.
  *   Local axes: ex along the member; ey = global z × ex normalised, or the
  *   global y axis when the horizontal projection D of ex is below
- *   vertical_tolerance (a member parallel to global z); ez = ex × ey.
+ *   vertical_tolerance (a member parallel to global z); ez = ex × ey
+ *   (space_frame_axes.cpp).
  * Returns 1, or 0 for a member shorter than min_element_length (reported). */
 #include <cmath>
 
@@ -47,14 +48,12 @@ static void bending_block(double *k, int32_t w1, int32_t t1, int32_t w2, int32_t
 
 int32_t space_frame_matrices(TORVAK_ELEMENT_ARGS)
 {
-    double k[nd * nd], T[nd * nd], W[nd * nd], Tt[nd * nd];
+    double k[nd * nd], R[9];
     (void)me;
     *elem_nodes = 2;
     *elem_ndof = 6;
-    for (int32_t i = 0; i < nd * nd; i++) {
+    for (int32_t i = 0; i < nd * nd; i++)
         k[i] = 0.0;
-        T[i] = 0.0;
-    }
 
     const double *xa = element_node_xy(elem_no, xy, km, nenode, ncoor, 0);
     const double *xb = element_node_xy(elem_no, xy, km, nenode, ncoor, 1);
@@ -67,15 +66,8 @@ int32_t space_frame_matrices(TORVAK_ELEMENT_ARGS)
     if (!element_length_ok(elem_no, L))
         return 0;
 
-    /* rotation R, rows ex, ey, ez */
-    const double cx = dx / L, cy = dy / L, cz = dz / L;
-    const double D = std::sqrt(cx * cx + cy * cy);
-    double ey1 = 0.0, ey2 = 1.0;
-    if (D >= vertical_tolerance) {
-        ey1 = -cy / D;
-        ey2 = cx / D;
-    }
-    const double R[9] = {cx, cy, cz, ey1, ey2, 0.0, -cz * ey2, cz * ey1, cx * ey2 - cy * ey1};
+    const double d[3] = {dx, dy, dz};
+    space_frame_axes(d, L, R);
 
     /* local stiffness, upper triangle, then mirrored */
     const double L2 = L * L, L3 = L2 * L;
@@ -87,16 +79,6 @@ int32_t space_frame_matrices(TORVAK_ELEMENT_ARGS)
         for (int32_t j = i + 1; j < nd; j++)
             k[j * nd + i] = k[i * nd + j];
 
-    /* T: R in each of the four diagonal blocks */
-    for (int32_t blk = 0; blk < nd; blk += 3)
-        for (int32_t i = 0; i < 3; i++)
-            for (int32_t j = 0; j < 3; j++)
-                T[(blk + i) * nd + blk + j] = R[i * 3 + j];
-
-    dense_product(k, T, W, nd, nd, nd);
-    for (int32_t i = 0; i < nd; i++)
-        for (int32_t j = 0; j < nd; j++)
-            Tt[i * nd + j] = T[j * nd + i];
-    dense_product(Tt, W, ke, nd, nd, nd);
+    space_frame_to_global(R, k, ke);
     return 1;
 }

@@ -16,17 +16,6 @@
 
 #include "elements.h"
 
-/* Corner coordinates x[k], y[k] of the nodes at positions 0, 1, 2. */
-static void corners(int32_t elem_no, const double *xy, const int32_t *km, int32_t nenode,
-                    int32_t ncoor, double *x, double *y)
-{
-    for (int32_t k = 0; k < 3; k++) {
-        const double *c = element_node_xy(elem_no, xy, km, nenode, ncoor, k);
-        x[k] = c[0];
-        y[k] = c[1];
-    }
-}
-
 int32_t plane_triangle_matrices(TORVAK_ELEMENT_ARGS)
 {
     (void)me;
@@ -34,7 +23,7 @@ int32_t plane_triangle_matrices(TORVAK_ELEMENT_ARGS)
     *elem_ndof = 2;
 
     double x[3], y[3];
-    corners(elem_no, xy, km, nenode, ncoor, x, y);
+    element_plane_xy(elem_no, xy, km, nenode, ncoor, 3, x, y);
     const double *p = element_params(elem_no, ep, nepar);
     const double hE = p[1] * p[0], nu = p[2];
 
@@ -69,7 +58,7 @@ int32_t scalar_triangle_matrices(TORVAK_ELEMENT_ARGS)
     *elem_ndof = 1;
 
     double x[3], y[3];
-    corners(elem_no, xy, km, nenode, ncoor, x, y);
+    element_plane_xy(elem_no, xy, km, nenode, ncoor, 3, x, y);
     /* twice the signed area, positive for counterclockwise corners */
     const double o = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
     if (!(std::fabs(o) >= min_area_term)) /* also rejects a NaN */
