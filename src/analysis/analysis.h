@@ -26,6 +26,7 @@ struct analysis_options {
     int32_t max_passes;     /* pass limit (Lanczos: block steps) */
     int32_t mass_normalise; /* 0: modes of unit length; 1: xᵀ·M·x = 1 */
     int32_t method;         /* solver_method */
+    int32_t mass_kind = 0;  /* element masses from a density: mass_kind */
 };
 constexpr analysis_options analysis_defaults = {0, eigen_tolerance, max_iterations, 0,
                                                 method_inverse};
@@ -96,6 +97,11 @@ struct model_view {
     const double *mk;             /* nnode × ndof nodal masses */
     const int32_t *support_codes; /* nnode support codes */
     const double *sc;             /* nnode × ndof spring stiffnesses */
+    /* NULL, or element e's density at density[(e − 1)·density_stride]
+     * (stride 0: one value for every element), whose mass enters M for the
+     * types without their own */
+    const double *density = nullptr;
+    int32_t density_stride = 0;
 };
 
 /* Runs the whole analysis of model and returns nconv, the number of

@@ -172,8 +172,10 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
 
     run_stats.phase_start = clock_seconds();
     double wall = wall_seconds();
+    const element_density density = {model.density, model.density_stride, opt.mass_kind};
     if (assemble_km(K, M, n, hbw, nelem, nnode, ncoor, ndof, nenode, nepar, xy, km, eltype, ep,
-                    info != nullptr ? &info->skipped : nullptr) == 0) {
+                    info != nullptr ? &info->skipped : nullptr,
+                    model.density != nullptr ? &density : nullptr) == 0) {
         if (interrupt_latched())
             return fail(info, status_interrupted, K, M);
         notify(notify_error, error_assembly);

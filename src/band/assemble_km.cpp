@@ -14,6 +14,8 @@
  *           returned 0; their ke and me are added as for any element (as
  *           cleared, or as the routine left them), so that K and M are the
  *           same with and without the record
+ *   density NULL, or the density of each element and the kind of mass: the
+ *           types without their own mass get it from density_mass
  * Returns 1, or 0 when the two element work buffers cannot be obtained (K and
  * M are then untouched) or when the interrupt poll, asked before every
  * assembly_poll-th element, said stop (K and M then hold part of the sums).
@@ -64,7 +66,7 @@ static void record_skip(assembly_skips *skipped, int32_t e, int32_t code)
 int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem, int32_t nnode,
                     int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
                     const double *xy, const int32_t *km, const int32_t *eltype,
-                    const double *ep, assembly_skips *skipped)
+                    const double *ep, assembly_skips *skipped, const element_density *density)
 {
     (void)nnode;
     if (skipped != nullptr)
@@ -101,6 +103,14 @@ int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
         bool add_mass = element_me_use(code) == me_mass_matrix;
         if (computed == 0 && skipped != nullptr)
             record_skip(skipped, e, code);
+        if (density != nullptr && has_density_mass(code)) {
+            /* me held the element's load vector or nothing: its mass from
+             * the density takes its place (none for a refused element). */
+            zero_doubles(me, work);
+            const double rho = density->rho[static_cast<int64_t>(e - 1) * density->stride];
+            add_mass = density_mass(code, e, xy, km, ep, nenode, ncoor, nepar, rho,
+                                    density->kind, me) != 0;
+        }
         int64_t nd = static_cast<int64_t>(elem_ndof) * elem_nodes;
         const int32_t *row = km + static_cast<int64_t>(e - 1) * nenode;
 

@@ -39,12 +39,22 @@ struct assembly_skips {
  * buffers cannot be obtained (K and M untouched) or when interrupt_requested
  * said stop (asked every assembly_poll elements). nnode is not read.
  * skipped: NULL, or receives the elements that took no part (cleared first);
- * recording them changes nothing of K and M. */
+ * recording them changes nothing of K and M. density: NULL, or the element
+ * masses of a type without its own (density_mass) enter M in place of what
+ * the element routine left in me. */
 enum { assembly_poll = 1024 };
+/* Element masses from a density: element e (1-based) has rho[(e − 1)·stride]
+ * (stride 0: one value for all), consistent or lumped (mass_kind). */
+struct element_density {
+    const double *rho;
+    int32_t stride;
+    int32_t kind;
+};
 int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem, int32_t nnode,
                     int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
                     const double *xy, const int32_t *km, const int32_t *eltype,
-                    const double *ep, assembly_skips *skipped = nullptr);
+                    const double *ep, assembly_skips *skipped = nullptr,
+                    const element_density *density = nullptr);
 
 /* K[k·hbw] += sc[k] for every global DOF k. */
 void add_springs(double *K, int32_t hbw, const double *sc, int32_t nnode, int32_t ndof);

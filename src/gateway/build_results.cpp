@@ -153,7 +153,14 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
     const bool want_info = nlhs > output_info;
     /* The store is read through this view from here on; it is released with
      * the buffers on every way out. */
-    const model_view given = view_of(model);
+    model_view store = view_of(model);
+    if (!check_density(opt, store, error)) {
+        release(out, nullptr, nullptr, nullptr);
+        return 0;
+    }
+    store.density = opt.density;
+    store.density_stride = opt.density_count == 1 ? 0 : 1;
+    const model_view &given = store;
     int64_t n = static_cast<int64_t>(given.nnode) * given.ndof;
     /* An order-n problem has at most n eigenpairs: the buffers hold no more,
      * however large neig is. */

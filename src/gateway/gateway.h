@@ -141,7 +141,14 @@ enum { max_threads = 256 }; /* the largest thread count an option may ask */
 struct call_options {
     int32_t report;            /* 1: print the report */
     int32_t renumber;          /* 1: nodes in reverse Cuthill–McKee order */
-    analysis_options analysis; /* solver, threads, tolerance, pass limit, scaling */
+    analysis_options analysis; /* solver, threads, tolerance, pass limit, scaling,
+                                  kind of element mass */
+    /* The option density: NULL, or its density_count values (finite, not
+     * negative), the caller's, valid during the call; checked against the
+     * model by build_results. mass_given: the option mass was set. */
+    const double *density = nullptr;
+    int64_t density_count = 0;
+    int32_t mass_given = 0;
 };
 constexpr call_options call_defaults = {1, 0, analysis_defaults};
 
@@ -151,6 +158,11 @@ constexpr call_options call_defaults = {1, 0, analysis_defaults};
  * default. */
 int32_t read_options(int32_t count, const option_value *fields, call_options *options,
                      call_error *error);
+
+/* The options density and mass against the model m: 1, or 0 with the
+ * error (a density of the wrong length, for a type with its own mass, or
+ * mass without density). */
+int32_t check_density(const call_options &opt, const model_view &m, call_error *error);
 
 /* 1 when at most max_outputs outputs are requested, else 0 with the error:
  * the first check of a call, before the options and the arguments. */

@@ -67,8 +67,28 @@ bool text_is(const option_value &f, const char *word)
     return true;
 }
 
-/* Reads one field into *o; 0 when its value is not valid. */
-bool read_field(const option_value &f, call_options *o, bool *known)
+/* The values of the option density: a real numeric vector (or one value)
+ * of finite values, none negative. Their number is checked against the
+ * model once it is known. */
+bool read_density(const option_value &f, call_options *o, const char **why)
+{
+    if (f.kind != option_number || f.data == nullptr || (f.rows != 1 && f.cols != 1))
+        return false;
+    const int64_t count = f.rows * f.cols;
+    for (int64_t i = 0; i < count; i++)
+        if (!std::isfinite(f.data[i]) || f.data[i] < 0.0) {
+            *why = "Werte der Option density von torvak_s muessen endlich und nicht negativ "
+                   "sein.";
+            return false;
+        }
+    o->density = f.data;
+    o->density_count = count;
+    return true;
+}
+
+/* Reads one field into *o; 0 when its value is not valid, with a message
+ * of its own in *why where the generic one would not say enough. */
+bool read_field(const option_value &f, call_options *o, bool *known, const char **why)
 {
     *known = true;
     const char *name = f.name;
@@ -97,6 +117,16 @@ bool read_field(const option_value &f, call_options *o, bool *known)
             o->analysis.mass_normalise = 1;
         else
             return false;
+    } else if (std::strcmp(name, "density") == 0) {
+        return read_density(f, o, why);
+    } else if (std::strcmp(name, "mass") == 0) {
+        if (text_is(f, "consistent"))
+            o->analysis.mass_kind = mass_consistent;
+        else if (text_is(f, "lumped"))
+            o->analysis.mass_kind = mass_lumped;
+        else
+            return false;
+        o->mass_given = 1;
     } else if (std::strcmp(name, "solver") == 0) {
         if (text_is(f, "inverse"))
             o->analysis.method = method_inverse;
@@ -119,12 +149,15 @@ int32_t read_options(int32_t count, const option_value *fields, call_options *op
     for (int32_t i = 0; i < count; i++) {
         const option_value &f = fields[i];
         bool known = true;
+        const char *why = nullptr;
         call_options trial = *options;
-        bool ok = read_field(f, &trial, &known);
+        bool ok = read_field(f, &trial, &known, &why);
         if (!known)
             return unknown(f, error);
         if (is_empty(f))
             continue;
+        if (!ok && why != nullptr)
+            return call_fail(error, id_options, why);
         if (!ok)
             return invalid(f, error);
         *options = trial;

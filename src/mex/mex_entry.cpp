@@ -292,10 +292,11 @@ bool make_option(const mxArray *s, int i, option_fields &f)
 }
 
 /* Reads the options struct s over the defaults in *options; 0 with the
- * error set when a field is not valid or memory fails. */
-int read_option_struct(const mxArray *s, call_options *options)
+ * error set when a field is not valid or memory fails. f holds the
+ * converted values, which the options may point to (density): the caller
+ * keeps it for the call. */
+int read_option_struct(const mxArray *s, call_options *options, option_fields &f)
 {
-    option_fields f;
     int count = mxGetNumberOfFields(s);
     if (count <= 0)
         return 1;
@@ -398,8 +399,9 @@ int run_call(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     if (!check_output_count(nlhs, &error))
         return 0;
     call_options options = call_defaults;
+    option_fields fields; /* released when the call returns */
     if (nrhs > 0 && is_options(prhs[nrhs - 1])) {
-        if (read_option_struct(prhs[nrhs - 1], &options) == 0)
+        if (read_option_struct(prhs[nrhs - 1], &options, fields) == 0)
             return 0;
         nrhs = nrhs - 1;
     }
