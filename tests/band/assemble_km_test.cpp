@@ -47,10 +47,11 @@ struct test_model {
                          elem_nodes, nepar, ke.data(), me.data());
     }
 
-    int32_t assemble(band_matrix &K, band_matrix &M, assembly_skips *skipped = nullptr)
+    int32_t assemble(band_matrix &K, band_matrix &M, assembly_skips *skipped = nullptr,
+                     const element_density *density = nullptr)
     {
         return assemble_km(K.data(), M.data(), n(), K.hbw, nelem(), nnode, ncoor, ndof, nenode,
-                           nepar, xy.data(), km.data(), types(), ep.data(), skipped);
+                           nepar, xy.data(), km.data(), types(), ep.data(), skipped, density);
     }
 };
 
@@ -545,4 +546,62 @@ TEST(AssembleKm, APollThatSaysNoChangesNothing)
     EXPECT_EQ(interrupt_latched(), 0);
     EXPECT_EQ(K.v, want_K.v);
     EXPECT_EQ(M.v, want_M.v);
+}
+
+/* A density gives the beam (15) and the plane frame (20) the mass that
+ * their mass-carrying twins (10015, 10020) take from ep, bit for bit, on
+ * top of the nodal masses, with K unchanged and the line loads still out of
+ * M; one value for all elements is the same as that value per element. */
+TEST(AssembleKm, DensityMassEqualsTheOwnMassOfTheTwinType)
+{
+    struct twin_case {
+        const char *name;
+        test_model with_density, twin; /* twin: ep holds the mass */
+        std::vector<double> rho;
+    };
+    const twin_case cases[] = {
+        {"beam 15 / 10015",
+         {1, 2, 2, 3, 3, {0.0, 2.0, 5.0}, {1, 2, 3, 2}, {3.0, 4.0, -1.5, 2.0, 0.5, 6.0}, {}},
+         {1, 2, 2, 2, 3, {0.0, 2.0, 5.0}, {1, 2, 3, 2}, {3.0, 0.7, 2.0, 1.3}, {}},
+         {0.7, 1.3}},
+        {"plane frame 20 / 10020",
+         {2, 3, 2, 4, 3, {0.0, 0.0, 3.0, 4.0, 3.0, 9.0}, {1, 2, 3, 2},
+          {3.0, 50.0, 4.0, -1.5, 2.0, 40.0, 0.5, 6.0}, {}},
+         {2, 3, 2, 3, 3, {0.0, 0.0, 3.0, 4.0, 3.0, 9.0}, {1, 2, 3, 2},
+          {3.0, 50.0, 0.7, 2.0, 40.0, 1.3}, {}},
+         {0.7, 1.3}},
+    };
+    for (const twin_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test_model a = c.with_density, b = c.twin;
+        band_matrix K1(a.n(), a.hbw()), K2 = K1, K0 = K1;
+        band_matrix M1 = nodal_masses(a), M2 = M1, M0 = M1;
+        const element_density density = {c.rho.data(), 1, mass_consistent};
+        ASSERT_EQ(a.assemble(K1, M1, nullptr, &density), 1);
+        ASSERT_EQ(b.assemble(K2, M2), 1);
+        ASSERT_EQ(a.assemble(K0, M0), 1);
+        EXPECT_EQ(K1.v, K0.v);
+        EXPECT_EQ(K1.v, K2.v);
+        EXPECT_EQ(M1.v, M2.v);
+        EXPECT_NE(M1.v, M0.v);
+    }
+    /* One value for all against the same value per element. */
+    test_model a = cases[0].with_density;
+    const std::vector<double> same = {0.9, 0.9};
+    const element_density one = {same.data(), 0, mass_lumped}, each = {same.data(), 1, mass_lumped};
+    band_matrix K1(a.n(), a.hbw()), K2 = K1;
+    band_matrix M1 = nodal_masses(a), M2 = M1;
+    ASSERT_EQ(a.assemble(K1, M1, nullptr, &one), 1);
+    ASSERT_EQ(a.assemble(K2, M2, nullptr, &each), 1);
+    EXPECT_EQ(M1.v, M2.v);
+    /* Lumped: a diagonal on top of the nodal masses, ρL/2 per node and
+     * deflection, ρL³/78 per rotation. */
+    const band_matrix masses = nodal_masses(a);
+    for (int32_t i = 0; i < a.n(); i++)
+        for (int32_t o = 1; o < M1.hbw; o++)
+            EXPECT_EQ(M1.v[static_cast<size_t>(i) * M1.hbw + o], 0.0) << i << " " << o;
+    const double L1 = 2.0, L2 = 3.0; /* nodes 1-2 and 3-2 */
+    EXPECT_NEAR(M1.at(2, 2) - masses.v[2 * M1.hbw], 0.9 * L1 / 2 + 0.9 * L2 / 2, 1e-14);
+    EXPECT_NEAR(M1.at(3, 3) - masses.v[3 * M1.hbw], 0.9 * (L1 * L1 * L1 + L2 * L2 * L2) / 78,
+                1e-13);
 }

@@ -169,6 +169,117 @@ TEST(ReadOptions, EachFieldItsValuesAndItsErrors)
     }
 }
 
+/* density: a vector of finite values, none negative, kept by reference;
+ * mass: its kind, and that it was given. */
+TEST(ReadOptions, DensityAndMass)
+{
+    const char *bad_values = "Werte der Option density von torvak_s muessen endlich und nicht "
+                             "negativ sein.";
+    const char *invalid = "Option density von torvak_s hat einen ungueltigen Wert.";
+    struct density_case {
+        const char *what;
+        std::vector<field> fields;
+        int64_t count; /* density values kept; -1: the call fails */
+        int32_t kind, mass_given;
+        const char *message;
+    };
+    field column = numbers("density", {1.0, 2.0, 0.0});
+    column.rows = 3;
+    column.cols = 1;
+    field square = numbers("density", {1.0, 2.0, 3.0, 4.0});
+    square.rows = 2;
+    square.cols = 2;
+    const density_case cases[] = {
+        {"one value", {number("density", 7.85)}, 1, mass_consistent, 0, ""},
+        {"a row", {numbers("density", {1.0, 2.0})}, 2, mass_consistent, 0, ""},
+        {"a column, a zero among them", {column}, 3, mass_consistent, 0, ""},
+        {"lumped", {number("density", 2.0), text("mass", "Lumped")}, 1, mass_lumped, 1, ""},
+        {"consistent", {text("mass", "consistent"), number("density", 2.0)}, 1, mass_consistent,
+         1, ""},
+        {"empty density", {empty_number("density")}, 0, mass_consistent, 0, ""},
+        {"negative", {numbers("density", {1.0, -1e-300})}, -1, 0, 0, bad_values},
+        {"NaN", {number("density", nan_value)}, -1, 0, 0, bad_values},
+        {"Inf", {number("density", inf_value)}, -1, 0, 0, bad_values},
+        {"a matrix", {square}, -1, 0, 0, invalid},
+        {"as text", {text("density", "7.85")}, -1, 0, 0, invalid},
+        {"logical", {logical("density", true)}, -1, 0, 0, invalid},
+        {"mass other", {text("mass", "diagonal")}, -1, 0, 0,
+         "Option mass von torvak_s hat einen ungueltigen Wert."},
+    };
+    for (const density_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<option_value> values;
+        for (const field &f : c.fields)
+            values.push_back({f.name.c_str(), f.kind, f.rows, f.cols,
+                              f.data.empty() ? nullptr : f.data.data(), f.text.c_str()});
+        call_options options = call_defaults;
+        call_error error = {nullptr, ""};
+        const int32_t ok = read_options(static_cast<int32_t>(values.size()), values.data(), &options, &error);
+        if (c.count < 0) {
+            EXPECT_EQ(ok, 0);
+            ASSERT_NE(error.id, nullptr);
+            EXPECT_STREQ(error.id, "torvak_s:options");
+            EXPECT_STREQ(error.text, c.message);
+            continue;
+        }
+        ASSERT_EQ(ok, 1) << error.text;
+        EXPECT_EQ(options.density_count, c.count);
+        const field *given = nullptr;
+        for (const field &f : c.fields)
+            if (f.name == "density")
+                given = &f;
+        EXPECT_EQ(options.density, c.count > 0 ? given->data.data() : nullptr);
+        EXPECT_EQ(options.analysis.mass_kind, c.kind);
+        EXPECT_EQ(options.mass_given, c.mass_given);
+    }
+}
+
+/* The density against the model: one value or nelem, a type without its
+ * own mass, and mass only with a density. */
+TEST(CheckDensity, LengthTypeAndMassWithoutDensity)
+{
+    const double values[3] = {1.0, 2.0, 3.0};
+    /* Three plane truss bars (type 10), or three beams with their own mass
+     * (10015); check_density reads the counts only. */
+    model_view truss = {2, 2, 2, 1, 3, 4, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, nullptr, nullptr};
+    model_view own_mass = {1, 2, 2, 2, 3, 4, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr};
+    struct check_case {
+        const char *what;
+        const model_view &m;
+        int64_t count;
+        int32_t mass_given;
+        const char *message; /* "" when it fits */
+    };
+    const check_case cases[] = {
+        {"no density", truss, 0, 0, ""},
+        {"one value", truss, 1, 0, ""},
+        {"one per element, lumped", truss, 3, 1, ""},
+        {"two for three elements", truss, 2, 0,
+         "Option density von torvak_s muss ein Wert oder ein Vektor mit nelem = 3 Werten sein."},
+        {"a type with its own mass", own_mass, 1, 0,
+         "Option density von torvak_s gilt nicht fuer den Elementtyp 10015: seine Parameter ep "
+         "enthalten die Masse bereits."},
+        {"mass without density", truss, 0, 1,
+         "Option mass von torvak_s wirkt nur zusammen mit der Option density."},
+    };
+    for (const check_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        call_options options = call_defaults;
+        options.density = c.count > 0 ? values : nullptr;
+        options.density_count = c.count;
+        options.mass_given = c.mass_given;
+        call_error error = {nullptr, ""};
+        const int32_t ok = check_density(options, c.m, &error);
+        EXPECT_EQ(ok, c.message[0] == '\0' ? 1 : 0);
+        if (ok == 0) {
+            EXPECT_STREQ(error.id, "torvak_s:options");
+            EXPECT_STREQ(error.text, c.message);
+        }
+    }
+}
+
 TEST(ReadOptions, NoFieldsKeepTheDefaults)
 {
     call_options options = call_defaults;
