@@ -10,6 +10,8 @@
 #include "analysis/analysis.h"
 #include "base/base.h"
 
+using namespace torvak;
+
 namespace {
 
 void silent(const char *) {}

@@ -13,6 +13,8 @@
 
 #include "base/thread_team.h"
 
+using namespace torvak;
+
 /* ---- test matrices (test_matrices.cpp) ----------------------------------- */
 
 /* Symmetric band matrix of order n, half bandwidth hbw: off-diagonal values

@@ -14,6 +14,8 @@
 #include "eigen/eigen.h"
 #include "eigen/reference/reference.h"
 
+using namespace torvak;
+
 namespace {
 
 const int32_t order = 20000;

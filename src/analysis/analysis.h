@@ -7,6 +7,8 @@
 
 #include "band/band.h"
 
+namespace torvak {
+
 /* ---- driver (eigen_analysis.cpp) --------------------------------------- */
 
 enum { max_iterations = 10000 };
@@ -120,5 +122,7 @@ struct model_view {
 int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, double *modes,
                        const analysis_options *options = nullptr,
                        analysis_info *info = nullptr);
+
+} // namespace torvak
 
 #endif

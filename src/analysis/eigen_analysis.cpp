@@ -34,6 +34,8 @@
 #include "eigen/eigen.h"
 #include "lanczos/lanczos.h"
 
+namespace torvak {
+
 namespace {
 
 /* Ends a failed analysis: the status, K and M released, result 0. */
@@ -288,3 +290,5 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
     zero_free(M);
     return nconv;
 }
+
+} // namespace torvak

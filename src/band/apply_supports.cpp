@@ -21,6 +21,8 @@
 
 #include "base/base.h"
 
+namespace torvak {
+
 /* Bit p set when DOF p (0-based) of a node with this code is supported. */
 static uint32_t supported_mask(int32_t code, int32_t ndof)
 {
@@ -86,3 +88,5 @@ int32_t apply_supports(double *K, double *M, int32_t hbw, const int32_t *support
         }
     return static_cast<int32_t>(nred);
 }
+
+} // namespace torvak

@@ -29,6 +29,8 @@
 #include "base/base.h"
 #include "elements/elements.h"
 
+namespace torvak {
+
 /* Adds one block of an element pair into K (and M when add_mass).
  *   ke, me      element matrices; the entry for DOFs (u, v) is at
  *               at0 + u·step_u + v·step_v
@@ -143,3 +145,5 @@ int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
     zero_free(me);
     return 1;
 }
+
+} // namespace torvak

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace torvak {
+
 /* Band position of the entry between 0-based DOFs a and b (either order):
  * max(a, b) + min(a, b)·(hbw − 1), in 64 bits. The caller ensures |a − b| < hbw. */
 int64_t band_index(int32_t a, int32_t b, int32_t hbw);
@@ -115,5 +117,7 @@ void permute_node_codes(const int32_t *codes, int32_t nnode, const int32_t *orde
  * out in the caller's: the ndof rows of new node j go to those of order[j]. */
 void restore_mode_order(const double *modes, int32_t nnode, int32_t ndof, int32_t m,
                         const int32_t *order, double *out);
+
+} // namespace torvak
 
 #endif

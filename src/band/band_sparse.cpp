@@ -10,6 +10,8 @@
  * i·hbw + j − i), then rows j + 1 … j + hbw − 1 from row j itself. */
 #include "band.h"
 
+namespace torvak {
+
 /* One walk for both routines: counts when jc is NULL, else fills. */
 static int64_t walk(const double *a, int32_t n, int32_t hbw, int64_t *jc, int64_t *ir,
                     double *pr)
@@ -99,3 +101,5 @@ void band_sparse_fill_permuted(const double *a, int32_t n, int32_t hbw,
             pr[q] = v;
         }
 }
+
+} // namespace torvak

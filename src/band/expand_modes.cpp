@@ -13,6 +13,8 @@
  * digit; a digit above ndof is skipped, as the elimination skips it. */
 #include "band.h"
 
+namespace torvak {
+
 void expand_modes(double *modes, int32_t hbw, const int32_t *support_codes, int32_t nnode,
                   int32_t ndof, int32_t nred, int32_t m)
 {
@@ -61,3 +63,5 @@ void expand_modes(double *modes, int32_t hbw, const int32_t *support_codes, int3
         }
     }
 }
+
+} // namespace torvak

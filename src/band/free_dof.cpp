@@ -9,6 +9,8 @@
  * system, the number of free DOFs. */
 #include "band.h"
 
+namespace torvak {
+
 /* 1 when DOF p (0-based) is among the digits of code. */
 static bool supported(int32_t code, int32_t p)
 {
@@ -41,3 +43,5 @@ int32_t free_dof_count(const int32_t *support_codes, int32_t nnode, int32_t ndof
                 count = count + 1;
     return count;
 }
+
+} // namespace torvak

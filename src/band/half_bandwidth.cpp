@@ -13,6 +13,8 @@
 
 #include "elements/elements.h"
 
+namespace torvak {
+
 int32_t half_bandwidth(const int32_t *km, const int32_t *eltype, int32_t nelem, int32_t nenode,
                        int32_t ndof, int32_t nnode, int32_t *n)
 {
@@ -34,3 +36,5 @@ int32_t half_bandwidth(const int32_t *km, const int32_t *eltype, int32_t nelem, 
     *n = ndof * nnode;
     return static_cast<int32_t>(ndof * (d + 1));
 }
+
+} // namespace torvak

@@ -10,6 +10,8 @@
  * Every routine is one pass over its rows; the output is written in full. */
 #include "band.h"
 
+namespace torvak {
+
 void invert_order(const int32_t *order, int32_t nnode, int32_t *new_of_old)
 {
     for (int32_t j = 0; j < nnode; j++)
@@ -54,3 +56,5 @@ void restore_mode_order(const double *modes, int32_t nnode, int32_t ndof, int32_
             to[k] = from[k];
     }
 }
+
+} // namespace torvak

@@ -23,6 +23,8 @@
 #include "base/base.h"
 #include "elements/elements.h"
 
+namespace torvak {
+
 namespace {
 
 /* Node count of element e as the graph uses it. */
@@ -252,3 +254,5 @@ int32_t rcm_order(const int32_t *km, const int32_t *eltype, int32_t nelem, int32
     zero_free(g.start);
     return ok;
 }
+
+} // namespace torvak

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace torvak {
+
 static int fail_countdown = 0; /* k: the k-th allocation from now fails */
 static int64_t live_blocks = 0;
 
@@ -35,3 +37,5 @@ void zero_free(void *p)
     live_blocks--;
     free(p);
 }
+
+} // namespace torvak

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace torvak {
+
 /* ---- zero-filled allocation (alloc.cpp) -------------------------------- */
 
 /* Returns count·size zero bytes, or NULL when they cannot be obtained or the
@@ -139,5 +141,7 @@ int32_t interrupt_after(int64_t *work, int64_t units);
 double clock_seconds(void);
 /* Monotonic wall-clock reading in seconds. */
 double wall_seconds(void);
+
+} // namespace torvak
 
 #endif

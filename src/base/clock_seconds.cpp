@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+namespace torvak {
+
 double clock_seconds(void)
 {
     double ticks = static_cast<double>(std::clock());
@@ -11,3 +13,5 @@ double clock_seconds(void)
         return ticks * 0.001;
     return ticks / static_cast<double>(CLOCKS_PER_SEC);
 }
+
+} // namespace torvak

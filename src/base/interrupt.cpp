@@ -4,6 +4,8 @@
  * interrupt_reset, so that every phase of the call sees it. */
 #include "base.h"
 
+namespace torvak {
+
 static interrupt_poll poll_function = nullptr;
 static int32_t latched = 0;
 
@@ -28,3 +30,5 @@ int32_t interrupt_after(int64_t *work, int64_t units)
     *work = 0;
     return interrupt_requested();
 }
+
+} // namespace torvak

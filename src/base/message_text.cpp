@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace torvak {
+
 namespace {
 struct catalogue_entry {
     int32_t number;
@@ -36,3 +38,5 @@ char *message_text(char *buffer, int32_t number)
     }
     return buffer;
 }
+
+} // namespace torvak

@@ -1,6 +1,8 @@
 /* The diagnostic hook. It has no effect; tests may observe the calls. */
 #include "base.h"
 
+namespace torvak {
+
 notify_event_observer notify_event_hook = nullptr;
 static notify_text_observer text_observer = nullptr;
 
@@ -15,3 +17,5 @@ void notify(const char *title, const char *text)
     if (text_observer != nullptr)
         text_observer(title, text);
 }
+
+} // namespace torvak

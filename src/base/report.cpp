@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace torvak {
+
 char msgbuf[msgbuf_size];
 run_statistics run_stats;
 
@@ -88,3 +90,5 @@ void report_step(int32_t step)
     default: break;
     }
 }
+
+} // namespace torvak

@@ -22,6 +22,8 @@
 #include <sched.h>
 #endif
 
+namespace torvak {
+
 typedef void (*team_work)(void *context, int32_t part, int32_t parts);
 
 struct thread_team {
@@ -166,3 +168,5 @@ void thread_team_stop(thread_team *team)
         worker.join();
     delete team;
 }
+
+} // namespace torvak

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace torvak {
+
 struct thread_team;
 
 /* The cores this process may run on: its affinity mask where the system
@@ -42,5 +44,7 @@ public:
 private:
     thread_team *team_;
 };
+
+} // namespace torvak
 
 #endif

@@ -5,8 +5,12 @@
 
 #include <chrono>
 
+namespace torvak {
+
 double wall_seconds(void)
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration<double>(now).count();
 }
+
+} // namespace torvak

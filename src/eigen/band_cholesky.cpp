@@ -29,6 +29,8 @@
 
 #include "base/base.h"
 
+namespace torvak {
+
 namespace {
 
 /* Entries i + 1 … i + span of row i, with h = 1 / u(i, i). */
@@ -124,3 +126,5 @@ int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio, thread_te
     notify(notify_end, 0);
     return 1;
 }
+
+} // namespace torvak

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace torvak {
+
 double band_norm1(const double *a, int32_t n, int32_t hbw)
 {
     const int64_t w = hbw;
@@ -25,3 +27,5 @@ double band_norm1(const double *a, int32_t n, int32_t hbw)
     }
     return largest;
 }
+
+} // namespace torvak

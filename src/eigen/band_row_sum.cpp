@@ -8,6 +8,8 @@
  * the right up to the last column. Positions beyond it are never read. */
 #include "eigen.h"
 
+namespace torvak {
+
 double band_row_sum(const double *a, const double *x, int32_t n, int32_t hbw, int32_t m,
                     int32_t i, int32_t k)
 {
@@ -25,3 +27,5 @@ double band_row_sum(const double *a, const double *x, int32_t n, int32_t hbw, in
         sum = sum + a[ii * w + (c - ii)] * x[c * s + k];
     return sum;
 }
+
+} // namespace torvak

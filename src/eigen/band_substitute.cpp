@@ -18,6 +18,8 @@
 #include "base/base.h"
 #include "vector_tiles.h"
 
+namespace torvak {
+
 namespace {
 
 struct solve_args {
@@ -120,3 +122,5 @@ void band_substitute(const double *u, const double *b, double *x, int32_t n, int
     }
     notify(notify_end, 0);
 }
+
+} // namespace torvak

@@ -12,6 +12,8 @@
  * blocks. */
 #include "eigen.h"
 
+namespace torvak {
+
 namespace {
 
 struct vector_args {
@@ -81,3 +83,5 @@ void band_vector_product(const double *a, const double *x, double *y, int32_t n,
     const int64_t parts = (static_cast<int64_t>(n) + rows_per_part - 1) / rows_per_part;
     thread_team_run(team, product_rows, &p, static_cast<int32_t>(parts));
 }
+
+} // namespace torvak

@@ -10,6 +10,8 @@
 
 #include "base/thread_team.h"
 
+namespace torvak {
+
 constexpr double pivot_ratio = 1e-8;     /* relative pivot test of band_cholesky */
 constexpr double drop_threshold = 1e-30; /* M-norm at or below which a vector is removed */
 
@@ -115,5 +117,7 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
                           int32_t hbw_m, int32_t neig, int32_t *iteration, double tolerance,
                           int32_t *nconv, double *lambda, double *modes, int32_t threads = 0,
                           band_refusal *refusal = nullptr);
+
+} // namespace torvak
 
 #endif

@@ -21,6 +21,8 @@
 
 #include "base/base.h"
 
+namespace torvak {
+
 static void release(double *copy, double *work)
 {
     zero_free(work);
@@ -139,3 +141,5 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     *nconv = settled_run;
     return solver_done;
 }
+
+} // namespace torvak

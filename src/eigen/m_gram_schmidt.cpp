@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+namespace torvak {
+
 namespace {
 
 struct vector_step {
@@ -133,3 +135,5 @@ void m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n,
     }
     *count = m;
 }
+
+} // namespace torvak

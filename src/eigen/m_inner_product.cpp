@@ -7,6 +7,8 @@
  * each row's term added to a sum from 0.0 in ascending row order. */
 #include "eigen.h"
 
+namespace torvak {
+
 double m_inner_product(const double *x, const double *a, int32_t n, int32_t hbw, int32_t m,
                        int32_t k, int32_t j)
 {
@@ -17,3 +19,5 @@ double m_inner_product(const double *x, const double *a, int32_t n, int32_t hbw,
     }
     return s;
 }
+
+} // namespace torvak

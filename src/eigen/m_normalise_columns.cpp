@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace torvak {
+
 void m_normalise_columns(double *X, const double *M, int32_t n, int32_t hbw_m, int32_t nc)
 {
     for (int32_t c = 0; c < nc; c++) {
@@ -19,3 +21,5 @@ void m_normalise_columns(double *X, const double *M, int32_t n, int32_t hbw_m, i
         }
     }
 }
+
+} // namespace torvak

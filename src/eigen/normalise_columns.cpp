@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace torvak {
+
 void normalise_columns(double *X, int32_t n, int32_t nc)
 {
     for (int64_t c = 0; c < nc; c++) {
@@ -21,3 +23,5 @@ void normalise_columns(double *X, int32_t n, int32_t nc)
         }
     }
 }
+
+} // namespace torvak

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace torvak {
+
 void pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k, int32_t hbw_m,
                     const double *X, int32_t m, const double *lambda, int32_t count,
                     double *residual, double *work)
@@ -34,3 +36,5 @@ void pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k, 
         residual[j] = std::sqrt(r) / ((norm_k + std::fabs(lambda[j]) * norm_m) * std::sqrt(x));
     }
 }
+
+} // namespace torvak

@@ -9,6 +9,8 @@
  * serial call, which every kernel takes as a team of one. */
 #include "eigen.h"
 
+namespace torvak {
+
 thread_team *solver_team(int32_t threads, int32_t n, int32_t hbw_k, int32_t hbw_m,
                          int32_t vectors)
 {
@@ -23,3 +25,5 @@ thread_team *solver_team(int32_t threads, int32_t n, int32_t hbw_k, int32_t hbw_
     }
     return threads == 1 ? nullptr : thread_team_start(threads);
 }
+
+} // namespace torvak

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace torvak {
+
 /* Calls tile(width, k) for tiles of 8, 4, 2 and 1 vectors that cover the
  * vectors k0 … k1 − 1 in ascending order; width is a std::integral_constant. */
 template <typename Tile> void for_each_tile(int64_t k0, int64_t k1, const Tile &tile)
@@ -21,5 +23,7 @@ template <typename Tile> void for_each_tile(int64_t k0, int64_t k1, const Tile &
     for (; k < k1; k++)
         tile(std::integral_constant<int, 1>(), k);
 }
+
+} // namespace torvak
 
 #endif

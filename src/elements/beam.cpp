@@ -8,6 +8,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 /* Reads node coordinates xa, xb of element elem_no and returns L. */
 static double beam_length(int32_t elem_no, const double *xy, const int32_t *km, int32_t nenode,
                           int32_t ncoor)
@@ -91,3 +93,5 @@ int32_t beam_mass_matrices(TORVAK_ELEMENT_ARGS)
     beam_consistent_mass(p[1], L, me);
     return 1;
 }
+
+} // namespace torvak

@@ -11,6 +11,8 @@
  * six-node triangle and the eight-node quadrilateral are lumped too. */
 #include "elements.h"
 
+namespace torvak {
+
 /* Consistent mass μL/420 · [156 22L 54 −13L; 4L² 13L −3L²; 156 −22L; 4L²].
  *   mu  mass per unit length;  L  length
  *   me  out: 4 × 4 row-major, DOFs w, θ of node a, then of node b */
@@ -64,3 +66,5 @@ void plane_frame_consistent_mass(double mu, double L, double c, double s, double
     // clang-format on
     store_symmetric(u, 6, me);
 }
+
+} // namespace torvak

@@ -3,6 +3,8 @@
  * ascending order. */
 #include "elements.h"
 
+namespace torvak {
+
 void dense_product(const double *X, const double *Y, double *Z, int32_t m, int32_t n, int32_t p)
 {
     for (int64_t i = 0; i < m; i++) {
@@ -14,3 +16,5 @@ void dense_product(const double *X, const double *Y, double *Z, int32_t m, int32
         }
     }
 }
+
+} // namespace torvak

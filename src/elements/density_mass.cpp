@@ -8,6 +8,8 @@
  * (their mass comes with the stiffness), user elements and unknown codes. */
 #include "elements.h"
 
+namespace torvak {
+
 typedef int32_t (*mass_routine)(TORVAK_MASS_ARGS);
 
 static mass_routine mass_routine_of(int32_t code)
@@ -38,3 +40,5 @@ int32_t density_mass(int32_t type_code, TORVAK_MASS_ARGS)
         return 0;
     return r(elem_no, xy, km, ep, nenode, ncoor, nepar, rho, kind, me);
 }
+
+} // namespace torvak

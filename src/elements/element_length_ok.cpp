@@ -9,6 +9,8 @@
 #include "base/base.h"
 #include "elements.h"
 
+namespace torvak {
+
 int32_t element_length_ok(int32_t elem_no, double L)
 {
     if (L >= min_element_length)
@@ -19,3 +21,5 @@ int32_t element_length_ok(int32_t elem_no, double L)
     notify("Element wird nicht verwendet!", msgbuf);
     return 0;
 }
+
+} // namespace torvak

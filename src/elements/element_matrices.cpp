@@ -7,6 +7,8 @@
  * non-zero code ends with 0 once the hook has declined twice. */
 #include "elements.h"
 
+namespace torvak {
+
 static element_routine routine_of(int32_t code)
 {
     switch (code) {
@@ -46,3 +48,5 @@ int32_t element_matrices(int32_t elem_no, const double *xy, const int32_t *km,
     }
     return 0;
 }
+
+} // namespace torvak

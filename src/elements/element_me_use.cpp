@@ -1,6 +1,8 @@
 /* What an element type puts into me, and the type code the dispatch uses. */
 #include "elements.h"
 
+namespace torvak {
+
 /* type_code  element type; returns me_mass_matrix, me_load_vector or
  * me_nothing (also for every unknown code). */
 int32_t element_me_use(int32_t type_code)
@@ -28,3 +30,5 @@ int32_t element_type_code(int32_t elem_no, const int32_t *eltype, int32_t ncoor,
         code = identify_element(ncoor, ndof, nodes, nepar);
     return code;
 }
+
+} // namespace torvak

@@ -8,9 +8,13 @@
  * Returns the node's row of xy. */
 #include "elements.h"
 
+namespace torvak {
+
 const double *element_node_xy(int32_t elem_no, const double *xy, const int32_t *km,
                               int32_t nenode, int32_t ncoor, int32_t k)
 {
     const int64_t node = km[static_cast<int64_t>(elem_no - 1) * nenode + k];
     return xy + (node - 1) * ncoor;
 }
+
+} // namespace torvak

@@ -5,7 +5,11 @@
  * Returns the element's row of ep. */
 #include "elements.h"
 
+namespace torvak {
+
 const double *element_params(int32_t elem_no, const double *ep, int32_t nepar)
 {
     return ep + static_cast<int64_t>(elem_no - 1) * nepar;
 }
+
+} // namespace torvak

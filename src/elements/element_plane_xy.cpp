@@ -4,6 +4,8 @@
  *   x, y   out: the first two coordinates of each */
 #include "elements.h"
 
+namespace torvak {
+
 void element_plane_xy(int32_t elem_no, const double *xy, const int32_t *km, int32_t nenode,
                       int32_t ncoor, int32_t nodes, double *x, double *y)
 {
@@ -13,3 +15,5 @@ void element_plane_xy(int32_t elem_no, const double *xy, const int32_t *km, int3
         y[k] = c[1];
     }
 }
+
+} // namespace torvak

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+namespace torvak {
+
 /* Width of one element type record (eltype): field 0 the type code (0 =
  * identify from the counts), field 1 the node count that replaces nenode for
  * the half bandwidth where the code is not 0. */
@@ -189,5 +191,7 @@ double quad8_jacobian(const double *dNa, const double *dNb, const double *X, con
 /* x[k], y[k] of the element's node positions k = 0 ... nodes − 1. */
 void element_plane_xy(int32_t elem_no, const double *xy, const int32_t *km, int32_t nenode,
                       int32_t ncoor, int32_t nodes, double *x, double *y);
+
+} // namespace torvak
 
 #endif

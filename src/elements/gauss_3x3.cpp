@@ -7,6 +7,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 void gauss_3x3(double *a, double *b, double *w)
 {
     const double s = std::sqrt(0.6);
@@ -22,3 +24,5 @@ void gauss_3x3(double *a, double *b, double *w)
     for (int32_t g = 5; g < gauss_3x3_points; g++)
         w[g] = 25.0 / 81.0;
 }
+
+} // namespace torvak

@@ -9,6 +9,8 @@
  *          zero when the diagonal of m sums to 0 (an element of no area) */
 #include "elements.h"
 
+namespace torvak {
+
 void hrz_diagonal(const double *m, int32_t n, double total, double *d)
 {
     double sum = 0.0;
@@ -20,3 +22,5 @@ void hrz_diagonal(const double *m, int32_t n, double total, double *d)
     for (int32_t i = 0; i < n; i++)
         d[i * n + i] = m[i * n + i] * scale;
 }
+
+} // namespace torvak

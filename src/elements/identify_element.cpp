@@ -6,6 +6,8 @@
  * Returns the type code whose counts match all four exactly, or 0. */
 #include "elements.h"
 
+namespace torvak {
+
 int32_t identify_element(int32_t ncoor, int32_t ndof, int32_t nodes, int32_t nepar)
 {
     /* ncoor, ndof, nodes, nepar, type code */
@@ -32,3 +34,5 @@ int32_t identify_element(int32_t ncoor, int32_t ndof, int32_t nodes, int32_t nep
     }
     return 0;
 }
+
+} // namespace torvak

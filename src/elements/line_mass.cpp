@@ -12,6 +12,8 @@
  * without a message: its stiffness routine has reported it already. */
 #include "elements.h"
 
+namespace torvak {
+
 /* Bar with ncomp translations per node. */
 static int32_t bar_mass(int32_t ncomp, int32_t elem_no, const double *xy, const int32_t *km,
                         int32_t nenode, int32_t ncoor, double rho, int32_t kind, double *me)
@@ -78,3 +80,5 @@ int32_t plane_frame_density_mass(TORVAK_MASS_ARGS)
     }
     return 1;
 }
+
+} // namespace torvak

@@ -6,6 +6,8 @@
  *   ms     out: n × n row-major, all entries written */
 #include "elements.h"
 
+namespace torvak {
+
 void linear_simplex_mass(double total, int32_t nodes, int32_t kind, double *ms)
 {
     double diag, off;
@@ -20,3 +22,5 @@ void linear_simplex_mass(double total, int32_t nodes, int32_t kind, double *ms)
         for (int32_t j = 0; j < nodes; j++)
             ms[i * nodes + j] = i == j ? diag : off;
 }
+
+} // namespace torvak

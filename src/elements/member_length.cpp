@@ -8,6 +8,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 double member_length(int32_t elem_no, const double *xy, const int32_t *km, int32_t nenode,
                      int32_t ncoor, int32_t ncomp, double *d)
 {
@@ -22,3 +24,5 @@ double member_length(int32_t elem_no, const double *xy, const int32_t *km, int32
         q = q + d[2] * d[2];
     return std::sqrt(q);
 }
+
+} // namespace torvak

@@ -7,6 +7,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 /* Geometry of element elem_no: length L, cosine c and sine s. */
 struct frame_geometry {
     double L, c, s;
@@ -87,3 +89,5 @@ int32_t plane_frame_mass_matrices(TORVAK_ELEMENT_ARGS)
     plane_frame_consistent_mass(p[2], g.L, g.c, g.s, me);
     return 1;
 }
+
+} // namespace torvak

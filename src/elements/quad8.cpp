@@ -6,6 +6,8 @@
  * a degenerate element yields non-finite entries. me is not written. */
 #include "elements.h"
 
+namespace torvak {
+
 int32_t plane_quad8_matrices(TORVAK_ELEMENT_ARGS)
 {
     constexpr int32_t nodes = 8, nd = 2 * nodes; /* ke is nd × nd */
@@ -70,3 +72,5 @@ int32_t plane_quad8_matrices(TORVAK_ELEMENT_ARGS)
     }
     return 1;
 }
+
+} // namespace torvak

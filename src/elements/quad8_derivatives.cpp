@@ -5,6 +5,8 @@
  *   dNa, dNb  out: ∂Nk/∂a and ∂Nk/∂b, eight values each */
 #include "elements.h"
 
+namespace torvak {
+
 void quad8_derivatives(double a, double b, double *dNa, double *dNb)
 {
     dNa[0] = 0.25 * (1 + b) * (2 * a + b);
@@ -24,3 +26,5 @@ void quad8_derivatives(double a, double b, double *dNa, double *dNb)
     dNa[7] = -a * (1 - b);
     dNb[7] = -0.5 * (1 - a * a);
 }
+
+} // namespace torvak

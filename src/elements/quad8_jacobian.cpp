@@ -6,6 +6,8 @@
  * Returns det J = J11·J22 − J12·J21, with its sign. */
 #include "elements.h"
 
+namespace torvak {
+
 double quad8_jacobian(const double *dNa, const double *dNb, const double *X, const double *Y,
                       double *J)
 {
@@ -22,3 +24,5 @@ double quad8_jacobian(const double *dNa, const double *dNb, const double *X, con
     J[3] = J22;
     return J11 * J22 - J12 * J21;
 }
+
+} // namespace torvak

@@ -10,6 +10,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 int32_t plane_quad8_mass(TORVAK_MASS_ARGS)
 {
     (void)ep;
@@ -48,3 +50,5 @@ int32_t plane_quad8_mass(TORVAK_MASS_ARGS)
     }
     return 1;
 }
+
+} // namespace torvak

@@ -5,6 +5,8 @@
  *   N     out: eight values */
 #include "elements.h"
 
+namespace torvak {
+
 void quad8_shape(double a, double b, double *N)
 {
     N[0] = 0.25 * (1 + a) * (1 + b) * (a + b - 1);
@@ -16,3 +18,5 @@ void quad8_shape(double a, double b, double *N)
     N[6] = 0.5 * (1 + b) * (1 - a * a);
     N[7] = 0.5 * (1 - b) * (1 - a * a);
 }
+
+} // namespace torvak

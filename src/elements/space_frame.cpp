@@ -14,6 +14,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 static constexpr int32_t nd = 12; /* order of ke: two nodes of six DOFs */
 
 /* Axial or torsional pair of DOFs a < b of the local stiffness k: v on both
@@ -82,3 +84,5 @@ int32_t space_frame_matrices(TORVAK_ELEMENT_ARGS)
     space_frame_to_global(R, k, ke);
     return 1;
 }
+
+} // namespace torvak

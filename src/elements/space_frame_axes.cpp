@@ -14,6 +14,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 static constexpr int32_t nd = 12; /* two nodes of six DOFs */
 
 void space_frame_axes(const double *d, double L, double *R)
@@ -46,3 +48,5 @@ void space_frame_to_global(const double *R, const double *k, double *a)
             Tt[i * nd + j] = T[j * nd + i];
     dense_product(Tt, W, a, nd, nd, nd);
 }
+
+} // namespace torvak

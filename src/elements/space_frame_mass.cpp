@@ -19,6 +19,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 static constexpr int32_t nd = 12; /* two nodes of six DOFs */
 
 /* Places the 2 × 2 matrix p on the local DOFs a, b of m. */
@@ -98,3 +100,5 @@ int32_t space_frame_density_mass(TORVAK_MASS_ARGS)
     space_frame_to_global(R, m, me);
     return 1;
 }
+
+} // namespace torvak

@@ -7,6 +7,8 @@
  *   me     out: nd × nd row-major, nd = nodes·ndir, all entries written */
 #include "elements.h"
 
+namespace torvak {
+
 void spread_directions(const double *ms, int32_t nodes, int32_t ndir, double *me)
 {
     const int32_t nd = nodes * ndir;
@@ -17,3 +19,5 @@ void spread_directions(const double *ms, int32_t nodes, int32_t ndir, double *me
             for (int32_t a = 0; a < ndir; a++)
                 me[(i * ndir + a) * nd + j * ndir + a] = ms[i * nodes + j];
 }
+
+} // namespace torvak

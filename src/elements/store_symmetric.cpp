@@ -5,6 +5,8 @@
  *   a      out: order × order row-major, both triangles written */
 #include "elements.h"
 
+namespace torvak {
+
 void store_symmetric(const double *u, int32_t order, double *a)
 {
     int32_t k = 0;
@@ -16,3 +18,5 @@ void store_symmetric(const double *u, int32_t order, double *a)
         }
     }
 }
+
+} // namespace torvak

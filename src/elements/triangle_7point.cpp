@@ -8,6 +8,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 void triangle_7point(double *l1, double *l2, double *l3, double *w)
 {
     const double r = std::sqrt(15.0);
@@ -29,3 +31,5 @@ void triangle_7point(double *l1, double *l2, double *l3, double *w)
         }
     }
 }
+
+} // namespace torvak

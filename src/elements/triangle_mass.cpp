@@ -20,6 +20,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 int32_t plane_triangle_mass(TORVAK_MASS_ARGS)
 {
     double x[3], y[3], ms[9];
@@ -71,3 +73,5 @@ int32_t scalar_triangle_mass(TORVAK_MASS_ARGS)
             me[i] = ms[i];
     return 1;
 }
+
+} // namespace torvak

@@ -16,6 +16,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 int32_t plane_triangle_matrices(TORVAK_ELEMENT_ARGS)
 {
     (void)me;
@@ -106,3 +108,5 @@ int32_t scalar_triangle_matrices(TORVAK_ELEMENT_ARGS)
         me[r] = (-o) / 6;
     return 1;
 }
+
+} // namespace torvak

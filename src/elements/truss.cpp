@@ -5,6 +5,8 @@
 
 #include "elements.h"
 
+namespace torvak {
+
 /* Writes ke = [B, −B; −B, B] of order 2·nb from the nb × nb block B. */
 static void bar_stiffness(const double *B, int32_t nb, double *ke)
 {
@@ -66,3 +68,5 @@ int32_t space_truss_matrices(TORVAK_ELEMENT_ARGS)
     bar_stiffness(B, 3, ke);
     return 1;
 }
+
+} // namespace torvak

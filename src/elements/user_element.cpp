@@ -2,6 +2,8 @@
  * element and leaves all arguments untouched. */
 #include "elements.h"
 
+namespace torvak {
+
 int32_t user_element(TORVAK_ELEMENT_ARGS)
 {
     (void)elem_no;
@@ -17,3 +19,5 @@ int32_t user_element(TORVAK_ELEMENT_ARGS)
     (void)me;
     return 0;
 }
+
+} // namespace torvak

@@ -23,6 +23,8 @@
 #include "band/band.h"
 #include "base/base.h"
 
+namespace torvak {
+
 const char *const info_field_names[info_field_count] = {"status",
                                                         "n",
                                                         "hbw",
@@ -251,3 +253,5 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
     release(out, lambda, modes, residual);
     return 1;
 }
+
+} // namespace torvak

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace torvak {
+
 const char text_no_memory[] = "torvak_s: Nicht genuegend Speicher fuer FEM-Modell.";
 const char text_interrupted[] = "Berechnung von torvak_s abgebrochen.";
 
@@ -22,3 +24,5 @@ int32_t call_fail(call_error *error, const char *id, const char *text)
     std::snprintf(error->text, sizeof error->text, "%s", text);
     return 0;
 }
+
+} // namespace torvak

@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace torvak {
+
 namespace {
 
 const char id_no_modes[] = "torvak_s:noModes";
@@ -236,3 +238,5 @@ void add_skip_warning(call_warnings *warnings, const assembly_skips &skipped, in
                               : "; sie tragen nichts zu K und M bei.");
     add(warnings, id_element_skipped, "%s", text);
 }
+
+} // namespace torvak

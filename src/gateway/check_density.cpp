@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+namespace torvak {
+
 int32_t check_density(const call_options &opt, const model_view &m, call_error *error)
 {
     if (opt.density == nullptr && opt.mass_given != 0)
@@ -36,3 +38,5 @@ int32_t check_density(const call_options &opt, const model_view &m, call_error *
     }
     return 1;
 }
+
+} // namespace torvak

@@ -9,6 +9,8 @@
 #include "analysis/analysis.h"
 #include "elements/elements.h"
 
+namespace torvak {
+
 /* ---- model store (model_store.cpp) ------------------------------------- */
 
 struct fem_model {
@@ -288,5 +290,7 @@ void add_skip_warning(call_warnings *warnings, const assembly_skips &skipped, in
 int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
                       const result_output *out, call_error *error,
                       call_warnings *warnings = nullptr);
+
+} // namespace torvak
 
 #endif

@@ -13,6 +13,8 @@
 
 #include "band/band.h"
 
+namespace torvak {
+
 refusal_place locate_refusal(int32_t row, const int32_t *order, const int32_t *ran_codes,
                              const int32_t *codes, int32_t nnode, int32_t ndof)
 {
@@ -27,3 +29,5 @@ refusal_place locate_refusal(int32_t row, const int32_t *order, const int32_t *r
     where.dof = p + 1;
     return where;
 }
+
+} // namespace torvak

@@ -7,6 +7,8 @@
 
 #include "base/base.h"
 
+namespace torvak {
+
 fem_model model;
 
 /* Entry counts of the arrays, in allocation order; -1 for every one when a
@@ -81,3 +83,5 @@ model_view view_of(const fem_model &m)
     return {m.ncoor, m.ndof,   m.nenode, m.nepar, m.nelem,         m.nnode, m.xy,
             m.km,    m.eltype, m.ep,     m.mk,    m.support_codes, m.sc};
 }
+
+} // namespace torvak

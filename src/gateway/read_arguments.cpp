@@ -31,6 +31,8 @@
 
 #include "base/base.h"
 
+namespace torvak {
+
 namespace {
 
 const char text_outputs[] = "Mindesetens zwei Ausgabewerte werden von torvak_s erzeugt.";
@@ -367,3 +369,5 @@ int32_t read_arguments(int32_t nlhs, int32_t nrhs, const arg_matrix *args, int32
     *neig = wanted;
     return 1;
 }
+
+} // namespace torvak

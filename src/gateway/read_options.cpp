@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace torvak {
+
 namespace {
 
 int32_t unknown(const option_value &f, call_error *error)
@@ -164,3 +166,5 @@ int32_t read_options(int32_t count, const option_value *fields, call_options *op
     }
     return 1;
 }
+
+} // namespace torvak

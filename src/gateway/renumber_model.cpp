@@ -13,6 +13,8 @@
 #include "band/band.h"
 #include "base/base.h"
 
+namespace torvak {
+
 int32_t renumber_model(const model_view &m, renumbered_model *r)
 {
     *r = renumbered_model{};
@@ -81,3 +83,5 @@ int32_t restore_modes(const renumbered_model *r, int32_t nnode, int32_t ndof, do
     zero_free(copy);
     return 1;
 }
+
+} // namespace torvak

@@ -10,6 +10,8 @@
  * (DOFs 1 and 3 give 13), and is 0 for a free node. */
 #include "gateway.h"
 
+namespace torvak {
+
 int32_t support_code(const double *kr_values, int64_t stride, int32_t ndof)
 {
     int32_t code = 0;
@@ -18,3 +20,5 @@ int32_t support_code(const double *kr_values, int64_t stride, int32_t ndof)
             code = code * 10 + (k + 1);
     return code;
 }
+
+} // namespace torvak

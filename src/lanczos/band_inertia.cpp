@@ -15,6 +15,8 @@
 
 #include "base/base.h"
 
+namespace torvak {
+
 namespace {
 constexpr double tiny_pivot = 1e-13;
 }
@@ -50,3 +52,5 @@ int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, d
     *negatives = count;
     return 1;
 }
+
+} // namespace torvak

@@ -12,6 +12,8 @@
  *                 each row is read whole before it is written) */
 #include "lanczos.h"
 
+namespace torvak {
+
 /* The same code for the wider vector units of newer processors, chosen when
  * the module is loaded: additions and multiplications round alike at every
  * width (contraction stays off), so the bits do not change. */
@@ -152,3 +154,5 @@ void basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST, in
                 Y[(r + rr) * ldy + jj] = work[rr * q + jj];
     }
 }
+
+} // namespace torvak

@@ -60,6 +60,8 @@
 #include "base/base.h"
 #include "block_work.h"
 
+namespace torvak {
+
 namespace {
 
 /* Rounds of a fresh block after a Sturm count that found a mode missed */
@@ -576,3 +578,5 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     *steps = stopped ? -taken : taken;
     return release(L, solver_done);
 }
+
+} // namespace torvak

@@ -10,6 +10,8 @@
 #include "block_work.h"
 #include "lanczos.h"
 
+namespace torvak {
+
 namespace {
 
 /* M-norm left of a new vector A·v, relative to the M-norm of A·v before the
@@ -270,3 +272,5 @@ void lanczos_append(lanczos_work &L, int32_t w)
     L.w = w;
     L.k = L.k + w;
 }
+
+} // namespace torvak

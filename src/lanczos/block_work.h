@@ -7,6 +7,8 @@
 
 #include "base/thread_team.h"
 
+namespace torvak {
+
 /* Widest block: the per-vector norms and indices of one block live in
  * arrays of this size on the stack. */
 constexpr int32_t max_block = 64;
@@ -53,5 +55,7 @@ int32_t lanczos_fresh_block(lanczos_work &L, const double *start);
 
 /* Appends the w kept vectors of Z as the newest block of V. */
 void lanczos_append(lanczos_work &L, int32_t w);
+
+} // namespace torvak
 
 #endif

@@ -11,6 +11,8 @@
 
 #include "eigen/eigen.h"
 
+namespace torvak {
+
 /* ---- LAPACK (symmetric_eigen.cpp) -------------------------------------- */
 
 /* All eigenvalues, ascending, and orthonormal eigenvectors of the symmetric
@@ -92,5 +94,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
                       int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
                       double *lambda, double *modes, lanczos_outcome *why,
                       const lanczos_settings *settings = nullptr);
+
+} // namespace torvak
 
 #endif

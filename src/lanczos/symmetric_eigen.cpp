@@ -11,6 +11,8 @@
 
 #include "base/base.h"
 
+namespace torvak {
+
 #if defined(TORVAK_LAPACK_ILP64)
 typedef int64_t lapack_int;
 #else
@@ -35,3 +37,5 @@ int32_t symmetric_eigen(int32_t k, double *a, int32_t lda, double *w)
     zero_free(work);
     return info == 0 ? 1 : 0;
 }
+
+} // namespace torvak

@@ -22,6 +22,8 @@
 #include "base/base.h"
 #include "gateway/gateway.h"
 
+using namespace torvak;
+
 #if defined(TORVAK_HOST_OCTAVE)
 #include "octave/quit.h"
 #elif defined(MATLAB_MEX_FILE)

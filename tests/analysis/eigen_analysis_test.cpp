@@ -14,6 +14,8 @@
 #include "support/capture.h"
 #include "support/scripted_poll.h"
 
+using namespace torvak;
+
 namespace {
 
 /* One plane truss bar (0,0)-(L,0), node 1 fixed, node 2 free in x only,

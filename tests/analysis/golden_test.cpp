@@ -15,6 +15,8 @@
 #include "base/base.h"
 #include "support/capture.h"
 
+using namespace torvak;
+
 namespace {
 
 struct model_counts {

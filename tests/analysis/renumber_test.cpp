@@ -12,6 +12,8 @@
 #include "base/base.h"
 #include "support/capture.h"
 
+using namespace torvak;
+
 namespace {
 
 /* The arrays eigen_analysis reads, for plane triangles (ndof 2). */

@@ -11,6 +11,8 @@
 #include "support/capture.h"
 #include "support/scripted_poll.h"
 
+using namespace torvak;
+
 namespace {
 
 struct test_model {

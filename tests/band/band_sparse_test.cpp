@@ -7,6 +7,8 @@
 #include "band/band.h"
 #include "band/band_fixture.h"
 
+using namespace torvak;
+
 namespace {
 
 /* Value of the band places for columns >= n: a walk that reads them shows. */

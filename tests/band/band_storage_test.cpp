@@ -7,6 +7,8 @@
 #include "band/band.h"
 #include "elements/elements.h"
 
+using namespace torvak;
+
 TEST(BandIndex, OrdersItsArgumentsAndUses64Bits)
 {
     struct {

@@ -8,6 +8,8 @@
 #include "band/band.h"
 #include "band/band_fixture.h"
 
+using namespace torvak;
+
 constexpr double stale = -999.5; /* rows nred … n − 1 on entry, guard after the block */
 
 struct expand_case {

@@ -8,6 +8,8 @@
 #include "band/band.h"
 #include "band/band_fixture.h"
 
+using namespace torvak;
+
 namespace {
 
 struct free_case {

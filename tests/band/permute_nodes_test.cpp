@@ -10,6 +10,8 @@
 #include "band/band.h"
 #include "band/strip_mesh.h"
 
+using namespace torvak;
+
 namespace {
 
 constexpr int32_t guard_int = -77;

@@ -12,6 +12,8 @@
 #include "base/base.h"
 #include "elements/elements.h"
 
+using namespace torvak;
+
 namespace {
 
 constexpr int32_t untouched = -7;

@@ -11,6 +11,8 @@
 #include "band/band.h"
 #include "elements/elements.h"
 
+using namespace torvak;
+
 struct strip_mesh {
     int32_t nenode = 0, nnode = 0, nelem = 0;
     std::vector<int32_t> km;

@@ -11,6 +11,8 @@
 #include "band/band_fixture.h"
 #include "band/reference/reference_supports.h"
 
+using namespace torvak;
+
 TEST(AddSprings, AddsEachSpringToItsDiagonalOnly)
 {
     const int32_t nnode = 3, ndof = 2, n = 6, hbw = 3;

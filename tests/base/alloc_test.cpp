@@ -5,6 +5,8 @@
 
 #include "base/base.h"
 
+using namespace torvak;
+
 namespace {
 
 TEST(Allocation, SeamFailsTheKthRequestOnly)

@@ -8,6 +8,8 @@
 #include "base/base.h"
 #include "support/capture.h"
 
+using namespace torvak;
+
 namespace {
 
 TEST(Notify, HasNoEffectWithoutObserver)

@@ -7,6 +7,8 @@
 #include "base/base.h"
 #include "support/capture.h"
 
+using namespace torvak;
+
 namespace {
 
 std::string step_text(int32_t step)

@@ -5,6 +5,8 @@
 
 #include "base/thread_team.h"
 
+using namespace torvak;
+
 namespace {
 
 struct tally {

@@ -9,6 +9,8 @@
 #include "band/band_fixture.h"
 #include "eigen/eigen.h"
 
+using namespace torvak;
+
 namespace {
 
 const double eps = std::numeric_limits<double>::epsilon();

@@ -10,6 +10,8 @@
 #include "support/capture.h"
 #include "support/scripted_poll.h"
 
+using namespace torvak;
+
 namespace {
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();

@@ -9,6 +9,8 @@
 #include "eigen/eigen.h"
 #include "support/capture.h"
 
+using namespace torvak;
+
 namespace {
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();

@@ -6,6 +6,8 @@
 
 #include "eigen/eigen.h"
 
+using namespace torvak;
+
 namespace {
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();

@@ -16,6 +16,8 @@
 #include "eigen/reference/reference.h"
 #include "support/capture.h"
 
+using namespace torvak;
+
 namespace {
 
 /* The literal routine's result for a cause: 1 finished, 0 refused (or no

@@ -12,6 +12,8 @@
 #include "eigen/eigen.h"
 #include "support/scripted_poll.h"
 
+using namespace torvak;
+
 namespace {
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();

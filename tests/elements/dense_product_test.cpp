@@ -6,6 +6,8 @@
 
 #include "elements/elements.h"
 
+using namespace torvak;
+
 TEST(DenseProduct, NonSquareShapes)
 {
     /* X 2 × 3 times Y 3 × 4 */

@@ -11,6 +11,8 @@
 
 #include "elements/elements.h"
 
+using namespace torvak;
+
 namespace element_test {
 
 /* Value that me is filled with before a call; a routine that leaves me alone

@@ -11,6 +11,8 @@
 #include "base/base.h"
 #include "elements/elements.h"
 
+using namespace torvak;
+
 struct line_run {
     int32_t result = -1;
     int32_t ndof = 0, nodes = 0; /* counts after the call */

@@ -45,6 +45,8 @@
 #include "gateway/gateway.h"
 #include "support/plain_results.h"
 
+using namespace torvak;
+
 namespace {
 
 /* ---- caps of the decoded model --------------------------------------- */

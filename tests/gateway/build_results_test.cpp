@@ -15,6 +15,8 @@
 #include "support/scripted_poll.h"
 #include "support/model_store_helpers.h"
 
+using namespace torvak;
+
 namespace {
 
 /* Sets the counts of the store and allocates its arrays. */

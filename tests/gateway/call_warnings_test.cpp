@@ -5,6 +5,8 @@
 
 #include "gateway/gateway.h"
 
+using namespace torvak;
+
 namespace {
 
 const std::string no_modes = "torvak_s:noModes";

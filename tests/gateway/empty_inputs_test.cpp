@@ -10,6 +10,8 @@
 #include "base/base.h"
 #include "gateway/gateway.h"
 
+using namespace torvak;
+
 namespace {
 
 /* Three plane nodes, one element with one parameter, no DOFs: every model

@@ -9,6 +9,8 @@
 
 #include "gateway/gateway.h"
 
+using namespace torvak;
+
 namespace {
 
 /* Global DOFs k·ndof + p of the free DOFs, ascending, for codes. */

@@ -6,6 +6,8 @@
 #include "gateway/gateway.h"
 #include "support/model_store_helpers.h"
 
+using namespace torvak;
+
 namespace {
 
 /* The seven arrays in allocation order. */

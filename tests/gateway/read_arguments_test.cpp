@@ -10,6 +10,8 @@
 #include "gateway/gateway.h"
 #include "support/model_store_helpers.h"
 
+using namespace torvak;
+
 namespace {
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();

@@ -8,6 +8,8 @@
 
 #include "gateway/gateway.h"
 
+using namespace torvak;
+
 namespace {
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();

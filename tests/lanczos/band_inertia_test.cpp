@@ -8,6 +8,8 @@
 #include "lanczos/pencils.h"
 #include "support/scripted_poll.h"
 
+using namespace torvak;
+
 namespace {
 
 /* The count of K − σ·M, or −1 when band_inertia refuses it. */

@@ -12,6 +12,8 @@
 
 #include "lanczos/lanczos.h"
 
+using namespace torvak;
+
 namespace {
 
 const double sentinel = std::numeric_limits<double>::quiet_NaN();

@@ -12,6 +12,8 @@
 #include "lanczos/pencils.h"
 #include "support/scripted_poll.h"
 
+using namespace torvak;
+
 namespace {
 
 struct run_result {

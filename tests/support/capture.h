@@ -8,6 +8,8 @@
 
 #include "base/base.h"
 
+using namespace torvak;
+
 /* Collects everything the report writes while it is alive. */
 class report_capture {
   public:

@@ -9,6 +9,8 @@
 
 #include "gateway/gateway.h"
 
+using namespace torvak;
+
 inline void set_counts(int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar, int32_t nelem,
                        int32_t nnode)
 {

@@ -9,6 +9,8 @@
 #include "base/base.h"
 #include "gateway/gateway.h"
 
+using namespace torvak;
+
 struct plain_matrix {
     bool created = false;
     int64_t rows = 0, cols = 0;

@@ -6,6 +6,8 @@
 
 #include "base/base.h"
 
+using namespace torvak;
+
 /* Installs the poll while it is alive; the latched answer is forgotten on
  * both ends, so that no test sees another's interrupt. */
 class scripted_poll {

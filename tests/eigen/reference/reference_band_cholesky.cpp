@@ -14,6 +14,8 @@
 
 #include "base/base.h"
 
+using namespace torvak;
+
 static int32_t refuse(void)
 {
     notify(1000, 0);

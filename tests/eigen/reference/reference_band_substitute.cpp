@@ -12,6 +12,8 @@
 
 #include "base/base.h"
 
+using namespace torvak;
+
 void reference_band_substitute(const double *u, const double *b, double *x, int32_t n, int32_t hbw,
                      int32_t m)
 {

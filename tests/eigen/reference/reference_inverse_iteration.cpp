@@ -20,6 +20,8 @@
 
 #include "base/base.h"
 
+using namespace torvak;
+
 static void release(double *copy, double *work)
 {
     zero_free(work);

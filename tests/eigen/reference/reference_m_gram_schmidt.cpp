@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace torvak;
+
 /* Removes vector j of a block of m vectors; the rest closes up to stride
  * m − 1. Ascending order never overwrites a value still to be moved. */
 static void remove_vector(double *X, int32_t n, int32_t m, int32_t j)

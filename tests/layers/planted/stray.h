@@ -1,0 +1,1 @@
+/* planted: a header directly in the source root */
