@@ -1,8 +1,9 @@
 % Plane truss bridge: a steel footbridge of 24 m span, a Pratt truss of six
 % panels of 4 m and 3 m depth, pinned at its left end and on a roller at its
-% right end. Its 21 bars are plane truss bars (type 10), which carry no mass
-% of their own: the masses of the bars and of the deck are lumped onto the
-% nodes. Prints the lowest frequencies (rad/s, Hz and the period in s),
+% right end. Its 21 bars are plane truss bars (type 10) whose mass per unit
+% length rho A the option density gives; the deck rests on floor beams at
+% the nodes of the bottom chord, so its mass is nodal. Prints the lowest
+% frequencies (rad/s, Hz and the period in s),
 % checks the first mode's shape and frequency against a simple beam model,
 % and saves the first mode shapes, drawn by torvak_plot, as
 % plane_truss_bridge_modes.png in the current directory.
@@ -66,27 +67,27 @@ kr = zeros(nnode, 2);
 kr(bottom(1), :) = [1 1];          % pin: ux = uy = 0
 kr(bottom(end), 2) = 1;            % roller: uy = 0
 
-% Lumped masses: half of every bar at each of its ends, and the deck at the
-% bottom nodes (half a panel at each end, a whole panel inside). A node's
-% mass moves with it in both directions.
+% Masses: the bars' own, rho A per unit length, one value per bar, as their
+% consistent mass matrices (the default of the option mass); the deck at the
+% bottom nodes (half a panel at each end, a whole panel inside), moving with
+% them in both directions.
+opts = struct('density', rho * A);
 m = zeros(nnode, 1);
-for e = 1:nbar
-  a = km(e, 1);  b = km(e, 2);
-  Le = norm(xy(b, :) - xy(a, :));
-  m([a b]) = m([a b]) + rho * A(e) * Le / 2;
-end
-m(bottom) = m(bottom) + deck * panel;
-m(bottom([1 end])) = m(bottom([1 end])) - deck * panel / 2;
+m(bottom) = deck * panel;
+m(bottom([1 end])) = deck * panel / 2;
 mk = [m m];
 
 neig = 6;
-[nconv, omega, modes] = torvak_s(neig, xy, km, ep, kr, mk);
+[nconv, omega, modes, info] = torvak_s(neig, xy, km, ep, kr, mk, opts);
 if nconv < neig
   error('plane_truss_bridge: only %d of %d eigenpairs were found', nconv, neig);
 end
 
+% The total mass, bars and deck: that of a rigid translation in x.
+r = torvak_direction('x', nnode, 2, 2);
+mass = r' * info.M * r;
 fprintf('\nPlane truss bridge: span %g m, %d nodes, %d bars, mass %.0f kg\n\n', ...
-        span, nnode, nbar, sum(m));
+        span, nnode, nbar, mass);
 f = omega / (2 * pi);                 % frequencies [Hz]
 fprintf('mode   omega [rad/s]     f [Hz]      T [s]\n');
 for i = 1:nconv
@@ -95,9 +96,8 @@ end
 fprintf('\n');
 
 % Checks. The mode shapes are orthogonal with respect to the mass matrix,
-% here the diagonal of nodal masses.
-M = diag(reshape(mk', [], 1));
-G = modes' * M * modes;
+% the bars' and the deck's as assembled (info.M).
+G = modes' * info.M * modes;
 off = G - diag(diag(G));
 if max(abs(off(:))) > 1e-8 * max(abs(diag(G)))
   error('plane_truss_bridge: the mode shapes are not M-orthogonal');
@@ -115,7 +115,7 @@ end
 % alone, EI = E * A_chord * depth^2 / 2, with the bridge's mass spread over
 % the span: omega = pi^2 sqrt(EI / (mu span^4)). The truss is softer than
 % that beam (its web deforms too), so it vibrates somewhat lower.
-beam = pi^2 * sqrt(E * A_chord * depth^2 / 2 / (sum(m) / span * span^4));
+beam = pi^2 * sqrt(E * A_chord * depth^2 / 2 / (mass / span * span^4));
 fprintf('Beam estimate of the first mode: %.4f rad/s; the truss: %.4f rad/s\n', ...
         beam, omega(1));
 if omega(1) > beam || omega(1) < 0.7 * beam

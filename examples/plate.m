@@ -1,7 +1,7 @@
 % Plate: a steel plate of 2 m x 0.2 m and 10 mm thickness, clamped along its
 % left short edge, vibrating in its own plane (plane stress). It is meshed
-% with 20 x 2 eight-node quadrilaterals (type 1416), which have no element
-% mass: the mass of each element is lumped onto its nodes. Prints the lowest
+% with 20 x 2 eight-node quadrilaterals (type 1416); the option density
+% gives them the plate's mass per unit area, rho h. Prints the lowest
 % frequencies (rad/s, Hz and the period in s), checks them against beam and
 % rod theory (the long, slender plate bends like a cantilever beam and
 % stretches like a rod), and saves the first mode shapes, drawn by
@@ -52,19 +52,13 @@ ep = repmat([thick E nu], nelem, 1);   % columns: thickness h, E, nu
 kr = zeros(nnode, 2);
 kr(xy(:, 1) == 0, :) = 1;
 
-% Lumped masses: each element's mass rho*h*dx*dy goes 3/76 to every corner
-% and 16/76 to every mid-side node (the diagonal of its consistent mass
-% matrix, scaled to the element's mass), the same in ux and uy.
-m = zeros(nnode, 1);
-me = rho * thick * dx * dy;
-for e = 1:nelem
-  m(km(e, 1:4)) = m(km(e, 1:4)) + 3 / 76 * me;
-  m(km(e, 5:8)) = m(km(e, 5:8)) + 16 / 76 * me;
-end
-mk = [m m];
+% Mass: rho h per unit area, the element's consistent mass matrix (the
+% default; mass = 'lumped' would give its HRZ diagonal instead). No nodal
+% masses are needed.
+opts = struct('density', rho * thick);
 
 neig = 4;
-[nconv, omega, modes] = torvak_s(neig, xy, km, ep, kr, mk);
+[nconv, omega, modes, info] = torvak_s(neig, xy, km, ep, kr, opts);
 if nconv < neig
   error('plate: only %d of %d eigenpairs were found', nconv, neig);
 end
@@ -72,8 +66,12 @@ end
 % Which way does each mode move? The share of ux in its squared length.
 along = sum(modes(1:2:end, :).^2, 1);
 
+% The total mass is that of a rigid translation in x: r'*M*r with the
+% assembled M, rho h L H.
+r = torvak_direction('x', nnode, 2, 2);
+mass = r' * info.M * r;
 fprintf('\nPlate %g m x %g m x %g m, %d elements, %d nodes, mass %.1f kg\n\n', ...
-        L, H, thick, nelem, nnode, sum(m));
+        L, H, thick, nelem, nnode, mass);
 f = omega / (2 * pi);                 % frequencies [Hz]
 fprintf('mode   omega [rad/s]     f [Hz]       T [s]   motion\n');
 for i = 1:nconv

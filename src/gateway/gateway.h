@@ -147,10 +147,9 @@ struct call_options {
                                   kind of element mass */
     /* The option density: NULL, or its density_count values (finite, not
      * negative), the caller's, valid during the call; checked against the
-     * model by build_results. mass_given: the option mass was set. */
+     * model by build_results. */
     const double *density = nullptr;
     int64_t density_count = 0;
-    int32_t mass_given = 0;
 };
 constexpr call_options call_defaults = {1, 0, analysis_defaults};
 
@@ -161,9 +160,8 @@ constexpr call_options call_defaults = {1, 0, analysis_defaults};
 int32_t read_options(int32_t count, const option_value *fields, call_options *options,
                      call_error *error);
 
-/* The options density and mass against the model m: 1, or 0 with the
- * error (a density of the wrong length, for a type with its own mass, or
- * mass without density). */
+/* The option density against the model m: 1, or 0 with the error (a
+ * density of the wrong length, or for a type with its own mass). */
 int32_t check_density(const call_options &opt, const model_view &m, call_error *error);
 
 /* 1 when at most max_outputs outputs are requested, else 0 with the error:

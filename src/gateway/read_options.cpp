@@ -128,7 +128,6 @@ bool read_field(const option_value &f, call_options *o, bool *known, const char 
             o->analysis.mass_kind = mass_lumped;
         else
             return false;
-        o->mass_given = 1;
     } else if (std::strcmp(name, "solver") == 0) {
         if (text_is(f, "inverse"))
             o->analysis.method = method_inverse;

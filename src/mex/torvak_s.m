@@ -6,11 +6,13 @@
 %   [nconv, omega, modes, info] = torvak_s(..., options)
 %
 %   Assembles the stiffness matrix K and the mass matrix M of the model in
-%   symmetric band storage, adds the nodal masses mk to the diagonal of M and
-%   the nodal springs sc to the diagonal of K, removes the supported degrees
-%   of freedom (DOFs) and solves K*x = lambda*M*x for the neig smallest
-%   eigenvalues by simultaneous inverse iteration. It returns the circular
-%   frequencies omega = sqrt(lambda) and, when asked for, the mode shapes.
+%   symmetric band storage (element masses from the element parameters or
+%   from the option density), adds the nodal masses mk to the diagonal of
+%   M and the nodal springs sc to the diagonal of K, removes the supported
+%   degrees of freedom (DOFs) and solves K*x = lambda*M*x for the neig
+%   smallest eigenvalues by simultaneous inverse iteration. It returns the
+%   circular frequencies omega = sqrt(lambda) and, when asked for, the mode
+%   shapes.
 %
 %   CALLING FORMS
 %
@@ -57,7 +59,8 @@
 %   kr      nnode x ndof, supports: an entry exactly 1.0 marks the DOF as
 %           supported (held at zero); any other value (0, 2, 0.999, -1)
 %           leaves it free.
-%   mk      nnode x ndof, lumped nodal masses per node and DOF (optional).
+%   mk      nnode x ndof, lumped nodal masses per node and DOF (optional);
+%           they add to the element masses (see ELEMENT MASSES).
 %   sc      nnode x ndof, nodal spring stiffnesses to ground per node and
 %           DOF (optional).
 %
@@ -132,9 +135,10 @@
 %     hbw_given         the half bandwidth of the nodes as numbered by the
 %                       caller (equal to hbw unless options.renumber)
 %     K, M              sparse (nnode*ndof) x (nnode*ndof) stiffness and
-%                       mass matrices as assembled, springs sc on K and
-%                       nodal masses mk on M, before the supports are
-%                       removed, in the row order of modes; [] when the
+%                       mass matrices as assembled, springs sc on K, the
+%                       element masses (option density or the types'
+%                       own) and nodal masses mk on M, before the supports
+%                       are removed, in the row order of modes; [] when the
 %                       assembly did not complete. They are kept only when
 %                       info is requested.
 %     element_type      the type code that ncoor, ndof, nenode and nepar
@@ -189,9 +193,25 @@
 %              default solver the bits then differ from the call without
 %              renumbering (the sums run in another order); the
 %              frequencies agree to rounding.
+%   density    the mass of the elements: one value for every element, or
+%              a vector of nelem values, one per row of km; each finite
+%              and >= 0 (default: none). Mass per unit length for the line
+%              elements, per unit area (rho*h) for the plane elements, the
+%              coefficient of the mass term for the scalar field (see
+%              ELEMENT MASSES). The element masses enter M beside the
+%              nodal masses mk, which still add, for both solvers; info.M
+%              holds the sum. Types 10015 and 10020 refuse it: their ep
+%              holds their mass.
+%   mass       'consistent' (default): the element mass matrices from the
+%              element's own interpolation; 'lumped': diagonal ones of the
+%              same total mass per direction (see ELEMENT MASSES). It acts
+%              on the masses from density only: without density it has no
+%              effect. Consistent mass gives frequencies above the
+%              converged ones, lumped mass mostly below.
 %
-%   Without an options struct (or with one that sets only defaults) the
-%   results are those of the plain call, to the bit.
+%   Without an options struct, or with one that sets only defaults or
+%   empty values (mass excepted, see above), the results are those of the
+%   plain call, to the bit; so are they with density 0.
 %
 %   ERRORS AND WARNINGS
 %
@@ -250,7 +270,18 @@
 %   torvak_s:options     "Unbekannte Option <name> fuer torvak_s."  a field
 %                        of the options struct that does not exist;
 %                        "Option <name> von torvak_s hat einen ungueltigen
-%                        Wert."  a value of the wrong class, size or range.
+%                        Wert."  a value of the wrong class, size or range
+%                        (density: text, a cell, logical, complex or a
+%                        matrix);
+%                        "Werte der Option density von torvak_s muessen
+%                        endlich und nicht negativ sein."  a density below
+%                        zero, NaN or Inf; "Option density von torvak_s
+%                        muss ein Wert oder ein Vektor mit nelem = <n>
+%                        Werten sein."  a vector of another length;
+%                        "Option density von torvak_s gilt nicht fuer den
+%                        Elementtyp <code>: seine Parameter ep enthalten
+%                        die Masse bereits."  density for type 10015 or
+%                        10020.
 %   torvak_s:interrupted "Berechnung von torvak_s abgebrochen."  the call
 %                        was stopped with Ctrl-C. Everything it held is
 %                        released, and Octave or MATLAB carries on.
@@ -342,16 +373,61 @@
 %                          global z, local y is global y.
 %   1036     h, E, nu      (thickness, Young's modulus, Poisson's ratio;
 %                          plane stress)
-%   2036     (none)        (Laplace operator with unit coefficient)
+%   2036     (none)        (Laplace operator with unit coefficient: the
+%                          stiffness is the integral of grad(u)'*grad(v))
 %   1416     h, E, nu      (thickness, Young's modulus, Poisson's ratio;
 %                          plane stress, 3 x 3 Gauss rule)
 %
-%   Mass: types 10015 and 10020 contribute their consistent mass matrix.
-%   All other types have no element mass; the mass of such a model comes
-%   from mk alone, so mk must give mass to every free DOF that should move.
-%   The line loads q1, q2 of types 15, 17 and 20 and the source vector of
-%   type 2036 are static loads: they do not enter the mass matrix and do not
-%   affect the frequencies.
+%   Mass: types 10015 and 10020 contribute the consistent mass matrix of
+%   their column mu. All other types have no mass in ep: their element
+%   masses come from the option density (see ELEMENT MASSES); without it
+%   the mass of such a model comes from mk alone, so mk must give mass to
+%   every free DOF that should move. The line loads q1, q2 of types 15, 17
+%   and 20 and the source vector of type 2036 are static loads: they do not
+%   enter the mass matrix and do not affect the frequencies.
+%
+%   ELEMENT MASSES
+%
+%   What the option density (mu below, of one element; L its length, A its
+%   area) means per type, and the mass matrices it gives, 'consistent'
+%   first, then 'lumped':
+%
+%   10, 110  mass per unit length: mu*L/6*[2 1; 1 2] in each direction;
+%            lumped mu*L/2 on each translation (the row sums).
+%   15, 17   mass per unit length: the Hermite beam's mu*L/420*[156 22L
+%            54 -13L; ...] (as 10015); lumped mu*L/2 on each deflection
+%            and mu*L^3/78 on each rotation.
+%   20       mass per unit length, axial and transverse: the bar's and
+%            the beam's matrices in the member's axes, turned to global
+%            axes like the stiffness (as 10020); lumped as 10 and 15.
+%   120      mass per unit length: the bar's and the beam's matrices
+%            (bending about local y and z), and for the torsion the polar
+%            inertia mu*(Iy + Iz)/A per unit length (ep columns 3, 4 and
+%            6) as a bar's; lumped as 20 on translations and bending, with
+%            mu*(Iy + Iz)/A*L/2 on each torsion; each node's rotational
+%            3 x 3 block is turned to global axes, so it is diagonal only
+%            for members along an axis.
+%   1036     mass per unit area, rho*h: A/12*[2 1 1; 1 2 1; 1 1 2] in
+%            each direction; lumped mu*A/3 on each corner (the row sums).
+%   2036     the coefficient c of the mass term, K*u = lambda*M*u standing
+%            for -Laplace(u) = lambda*c*u (a membrane of tension S and
+%            mass m per unit area: c = m/S): the integral of c*N'*N with
+%            the element's quadratic shape functions N; lumped by HRZ:
+%            the diagonal of the consistent matrix scaled to c*A, c*A/19
+%            on each corner and 16*c*A/57 on each mid-side node.
+%   1416     mass per unit area, rho*h: the quadratic shape functions with
+%            the 3 x 3 Gauss rule; lumped by HRZ, the diagonal scaled to
+%            the element's mass in each direction (a rectangle: 3/76 of it
+%            on each corner, 16/76 on each mid-side node).
+%   10015, 10020  refuse density (torvak_s:options): ep holds mu.
+%
+%   Half the mass at each end alone would leave a beam's rotations without
+%   mass; the lumped beams and frames use HRZ instead: the diagonal 156,
+%   4L^2, 156, 4L^2 of the Hermite matrix scaled so that the deflections
+%   carry mu*L, which puts mu*L^3/78 on each rotation. That share is
+%   positive, so M stays non-singular and every free DOF keeps a finite
+%   frequency, and it shrinks with L^3, so it hardly moves the low modes
+%   of a fine mesh.
 %
 %   NODE ORDER
 %
@@ -461,6 +537,13 @@
 %     [nconv, omega] = torvak_s(1, 1, 1, 2, 0, 0, 1, 0, zeros(0, 2), ...
 %                               zeros(0, 0), 0, 2, 8)
 %     % omega = sqrt(k/m) = 2
+%
+%     % The bar with a mass of 0.25 per unit length instead of the end
+%     % mass: consistent, omega = sqrt(3*EA/(mu*L^2)) = 4.899; lumped,
+%     % sqrt(2*EA/(mu*L^2)) = 4.
+%     [nconv, omega] = torvak_s(1, xy, km, ep, kr, struct('density', 0.25))
+%     [nconv, omega] = torvak_s(1, xy, km, ep, kr, ...
+%                               struct('density', 0.25, 'mass', 'lumped'))
 %
 %     % The bar again, without a report, with its mode scaled to unit
 %     % modal mass, and its effective modal mass for a ground motion in x:

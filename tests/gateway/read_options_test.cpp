@@ -172,7 +172,7 @@ TEST(ReadOptions, EachFieldItsValuesAndItsErrors)
 }
 
 /* density: a vector of finite values, none negative, kept by reference;
- * mass: its kind, and that it was given. */
+ * mass: its kind. */
 TEST(ReadOptions, DensityAndMass)
 {
     const char *bad_values = "Werte der Option density von torvak_s muessen endlich und nicht "
@@ -182,7 +182,7 @@ TEST(ReadOptions, DensityAndMass)
         const char *what;
         std::vector<field> fields;
         int64_t count; /* density values kept; -1: the call fails */
-        int32_t kind, mass_given;
+        int32_t kind;
         const char *message;
     };
     field column = numbers("density", {1.0, 2.0, 0.0});
@@ -192,20 +192,21 @@ TEST(ReadOptions, DensityAndMass)
     square.rows = 2;
     square.cols = 2;
     const density_case cases[] = {
-        {"one value", {number("density", 7.85)}, 1, mass_consistent, 0, ""},
-        {"a row", {numbers("density", {1.0, 2.0})}, 2, mass_consistent, 0, ""},
-        {"a column, a zero among them", {column}, 3, mass_consistent, 0, ""},
-        {"lumped", {number("density", 2.0), text("mass", "Lumped")}, 1, mass_lumped, 1, ""},
+        {"one value", {number("density", 7.85)}, 1, mass_consistent, ""},
+        {"a row", {numbers("density", {1.0, 2.0})}, 2, mass_consistent, ""},
+        {"a column, a zero among them", {column}, 3, mass_consistent, ""},
+        {"lumped", {number("density", 2.0), text("mass", "Lumped")}, 1, mass_lumped, ""},
         {"consistent", {text("mass", "consistent"), number("density", 2.0)}, 1, mass_consistent,
-         1, ""},
-        {"empty density", {empty_number("density")}, 0, mass_consistent, 0, ""},
-        {"negative", {numbers("density", {1.0, -1e-300})}, -1, 0, 0, bad_values},
-        {"NaN", {number("density", nan_value)}, -1, 0, 0, bad_values},
-        {"Inf", {number("density", inf_value)}, -1, 0, 0, bad_values},
-        {"a matrix", {square}, -1, 0, 0, invalid},
-        {"as text", {text("density", "7.85")}, -1, 0, 0, invalid},
-        {"logical", {logical("density", true)}, -1, 0, 0, invalid},
-        {"mass other", {text("mass", "diagonal")}, -1, 0, 0,
+         ""},
+        {"mass alone: kept, to no effect", {text("mass", "lumped")}, 0, mass_lumped, ""},
+        {"empty density", {empty_number("density")}, 0, mass_consistent, ""},
+        {"negative", {numbers("density", {1.0, -1e-300})}, -1, 0, bad_values},
+        {"NaN", {number("density", nan_value)}, -1, 0, bad_values},
+        {"Inf", {number("density", inf_value)}, -1, 0, bad_values},
+        {"a matrix", {square}, -1, 0, invalid},
+        {"as text", {text("density", "7.85")}, -1, 0, invalid},
+        {"logical", {logical("density", true)}, -1, 0, invalid},
+        {"mass other", {text("mass", "diagonal")}, -1, 0,
          "Option mass von torvak_s hat einen ungueltigen Wert."},
     };
     for (const density_case &c : cases) {
@@ -232,13 +233,12 @@ TEST(ReadOptions, DensityAndMass)
                 given = &f;
         EXPECT_EQ(options.density, c.count > 0 ? given->data.data() : nullptr);
         EXPECT_EQ(options.analysis.mass_kind, c.kind);
-        EXPECT_EQ(options.mass_given, c.mass_given);
     }
 }
 
-/* The density against the model: one value or nelem, a type without its
- * own mass, and mass only with a density. */
-TEST(CheckDensity, LengthTypeAndMassWithoutDensity)
+/* The density against the model: one value or nelem, for a type without
+ * its own mass. */
+TEST(CheckDensity, LengthAndType)
 {
     const double values[3] = {1.0, 2.0, 3.0};
     /* Three plane truss bars (type 10), or three beams with their own mass
@@ -251,27 +251,23 @@ TEST(CheckDensity, LengthTypeAndMassWithoutDensity)
         const char *what;
         const model_view &m;
         int64_t count;
-        int32_t mass_given;
         const char *message; /* "" when it fits */
     };
     const check_case cases[] = {
-        {"no density", truss, 0, 0, ""},
-        {"one value", truss, 1, 0, ""},
-        {"one per element, lumped", truss, 3, 1, ""},
-        {"two for three elements", truss, 2, 0,
+        {"no density", truss, 0, ""},
+        {"one value", truss, 1, ""},
+        {"one per element", truss, 3, ""},
+        {"two for three elements", truss, 2,
          "Option density von torvak_s muss ein Wert oder ein Vektor mit nelem = 3 Werten sein."},
-        {"a type with its own mass", own_mass, 1, 0,
+        {"a type with its own mass", own_mass, 1,
          "Option density von torvak_s gilt nicht fuer den Elementtyp 10015: seine Parameter ep "
          "enthalten die Masse bereits."},
-        {"mass without density", truss, 0, 1,
-         "Option mass von torvak_s wirkt nur zusammen mit der Option density."},
     };
     for (const check_case &c : cases) {
         SCOPED_TRACE(c.what);
         call_options options = call_defaults;
         options.density = c.count > 0 ? values : nullptr;
         options.density_count = c.count;
-        options.mass_given = c.mass_given;
         call_error error = {nullptr, ""};
         const int32_t ok = check_density(options, c.m, &error);
         EXPECT_EQ(ok, c.message[0] == '\0' ? 1 : 0);
