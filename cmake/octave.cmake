@@ -90,12 +90,16 @@ add_test(NAME module.exports_only_mexfunction
 # compare its results bit for bit with this tree's module: the normal tree
 # only, whose flags they follow (pkg install runs make with one job per core).
 if(NOT TORVAK_SANITIZE)
+  # Each also checks what the module exports (as module.exports_only_mexfunction)
+  # and that its sources were compiled with hidden symbols.
   add_test(NAME package.install
            COMMAND sh ${CMAKE_SOURCE_DIR}/tests/package/package_check.sh ${CMAKE_BINARY_DIR}
-                   ${OCTAVE_CLI})
+                   ${OCTAVE_CLI} ${CMAKE_COMMAND} ${CMAKE_NM} ${CMAKE_READELF})
   add_test(NAME package.torvak_build
            COMMAND ${OCTAVE_RUN} --path ${CMAKE_SOURCE_DIR}/tests/octave
                    --path ${CMAKE_SOURCE_DIR}/tests/package
                    ${CMAKE_SOURCE_DIR}/tests/package/test_torvak_build.m)
   set_tests_properties(package.install package.torvak_build PROPERTIES TIMEOUT 300)
+  set_tests_properties(package.torvak_build PROPERTIES ENVIRONMENT
+                       "TORVAK_CMAKE=${CMAKE_COMMAND};TORVAK_NM=${CMAKE_NM};TORVAK_READELF=${CMAKE_READELF}")
 endif()

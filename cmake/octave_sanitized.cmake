@@ -64,6 +64,8 @@ export LD_PRELOAD ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 exec ${OCTAVE_CLI} \"\$@\"
 " FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
   WORLD_EXECUTE)
+# The plan of the randomised calls needs no sanitizer: plain octave-cli.
+set(TORVAK_OCTAVE_PLAIN ${OCTAVE_CLI})
 set(OCTAVE_CLI ${TORVAK_OCTAVE_SANITIZED})
 
 # Runs once octave.cmake has registered its tests.
@@ -92,16 +94,43 @@ function(torvak_sanitized_octave_tests)
   # reported as leaks (the host's stay suppressed).
   torvak_octave_module(torvak_s_leaking_mex torvak_s_leaking ${CMAKE_BINARY_DIR}/test_modules)
   target_sources(torvak_s_leaking_mex PRIVATE ${dir}/drop_zero_free.cpp)
-  target_link_options(torvak_s_leaking_mex PRIVATE -Wl,--wrap=_Z9zero_freePv)
+  target_link_options(torvak_s_leaking_mex PRIVATE -Wl,--wrap=_ZN6torvak9zero_freeEPv)
   add_test(NAME sanitizer.module_leak
            COMMAND ${CMAKE_COMMAND} -DOCTAVE=${OCTAVE_CLI} -DMODULES=${CMAKE_BINARY_DIR}/test_modules
                    "-DCODE=[n, w] = torvak_s_leaking(1, [0 0; 2 0], [1 2], 8, [1 1; 0 1], [0 0; 0.5 0])"
                    "-DREPORT=Direct leak of [0-9]+ byte" -P ${dir}/expect_report.cmake)
 
-  # Several thousand randomised calls; any report ends it with a failure.
-  add_test(NAME sanitizer.fuzz_calls
-           COMMAND ${OCTAVE_RUN} --path ${CMAKE_SOURCE_DIR}/tests/octave ${dir}/fuzz_calls.m)
-  set_tests_properties(sanitizer.fuzz_calls PROPERTIES TIMEOUT 900)
+  # Several thousand randomised calls; any report ends a shard with a
+  # failure. The shards run consecutive slices of the one sequence side by
+  # side; drawing the calls takes about as long as making them here, so the
+  # plan draws the whole sequence once, in Octave without the sanitizers, and
+  # gives each later shard the generator's state at its start (the first
+  # starts from the seed, beside the plan); the last test checks that the
+  # shards made every call of the sequence once and together reached every
+  # outcome (FUZZ_SHARD in fuzz_calls.m).
+  set(shards 8)
+  set(fuzz sanitizer.fuzz_calls)
+  set(fuzz_env FUZZ_SHARDS=${shards} FUZZ_OUTCOMES=${CMAKE_BINARY_DIR}/fuzz_calls)
+  add_test(NAME ${fuzz}_plan
+           COMMAND ${CMAKE_COMMAND} -E env ${fuzz_env} FUZZ_SHARD=plan
+                   ${TORVAK_OCTAVE_PLAIN} --no-gui --norc --no-history
+                   --path ${CMAKE_SOURCE_DIR}/tests/octave ${dir}/fuzz_calls.m)
+  set_tests_properties(${fuzz}_plan PROPERTIES FIXTURES_SETUP torvak_fuzz_plan TIMEOUT 900)
+  foreach(k RANGE 1 ${shards})
+    add_test(NAME ${fuzz}_${k}
+             COMMAND ${CMAKE_COMMAND} -E env ${fuzz_env} FUZZ_SHARD=${k}
+                     ${OCTAVE_RUN} --path ${CMAKE_SOURCE_DIR}/tests/octave ${dir}/fuzz_calls.m)
+    set_tests_properties(${fuzz}_${k} PROPERTIES FIXTURES_SETUP torvak_fuzz_shards TIMEOUT 900)
+    if(k GREATER 1)
+      set_tests_properties(${fuzz}_${k} PROPERTIES FIXTURES_REQUIRED torvak_fuzz_plan)
+    endif()
+  endforeach()
+  add_test(NAME ${fuzz}_outcomes
+           COMMAND ${CMAKE_COMMAND} -E env ${fuzz_env} FUZZ_SHARD=merge
+                   ${TORVAK_OCTAVE_PLAIN} --no-gui --norc --no-history
+                   --path ${CMAKE_SOURCE_DIR}/tests/octave ${dir}/fuzz_calls.m)
+  set_tests_properties(${fuzz}_outcomes PROPERTIES
+                       FIXTURES_REQUIRED "torvak_fuzz_plan;torvak_fuzz_shards" TIMEOUT 300)
 
   # The resident-size bounds of these tests (100 MB over 200 calls that each
   # free a model of 5 to 8 MB) lie below the 256 MB of freed blocks that

@@ -1,9 +1,12 @@
 #!/bin/sh
 # The Octave package end to end:
-#   sh package_check.sh <build folder> <octave-cli>
+#   sh package_check.sh <build folder> <octave-cli> <cmake> <nm> <readelf>
 # builds the package with scripts/package.sh into <build folder>/package_check,
 # installs it there with pkg install (which compiles the module anew with
-# the package's Makefile), loads it in a fresh session, checks where the
+# the package's Makefile), checks that the module exports mexFunction alone
+# (tests/mex/exports_check.cmake, as for CMake's module) and that every
+# source of the package was compiled with hidden symbols
+# (visibility_check.sh), loads it in a fresh session, checks where the
 # module and the functions come from and their help, and compares the
 # cantilever's results of the package's module with those of the build
 # folder's module (CMake's) bit for bit; then pkg uninstall. Every run of
@@ -11,8 +14,15 @@
 # prefixes there; the user's and the system's package lists are checked to
 # be unchanged after the install and at the end.
 set -u
+if [ $# -ne 5 ]; then
+    echo "usage: sh package_check.sh <build folder> <octave-cli> <cmake> <nm> <readelf>" >&2
+    exit 2
+fi
 build=$(cd "$1" && pwd)
 octave=$2
+cmake=$3
+nm=$4
+readelf=$5
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 scratch="$build/package_check"
@@ -73,6 +83,21 @@ octave_run install --path "$here" \
     --eval "pkg_scratch('$scratch'); pkg('install', '-local', '$tarball')" ||
     fail "pkg install $tarball"
 check_lists "after pkg install"
+module=$(find "$scratch/prefix-arch" -name torvak_s.mex)
+[ -n "$module" ] && [ "$(echo "$module" | wc -l)" -eq 1 ] ||
+    fail "pkg install left not one torvak_s.mex below $scratch/prefix-arch: $module"
+"$cmake" -DNM="$nm" -DMODULE="$module" -P "$root/tests/mex/exports_check.cmake" \
+    >"$scratch/exports.log" 2>&1 || {
+    cat "$scratch/exports.log"
+    fail "the package's module exports more than mexFunction"
+}
+mkdir -p "$scratch/sources"
+tar -xzf "$tarball" -C "$scratch/sources" || fail "cannot unpack $tarball"
+sh "$here/visibility_check.sh" "$readelf" "$module" "$scratch/sources/$(basename "$tarball" .tar.gz)/src" \
+    >"$scratch/visibility.log" 2>&1 || {
+    cat "$scratch/visibility.log"
+    fail "the package's Makefile compiled sources without hidden symbols"
+}
 octave_run load --path "$here" --path "$root/tests/octave" \
     --eval "check_package('$scratch', '$scratch/package.mat')" ||
     fail "the installed package (pkg load, which, help, the cantilever)"
@@ -84,5 +109,5 @@ octave_run uninstall --path "$here" --eval "check_uninstall('$scratch')" ||
     fail "pkg uninstall torvak_s"
 
 check_lists "after pkg uninstall"
-cat "$scratch/load.log"
+cat "$scratch/exports.log" "$scratch/visibility.log" "$scratch/load.log"
 echo "package_check: $(basename "$tarball") installs, loads, gives the bits of $build/torvak_s.mex and uninstalls"

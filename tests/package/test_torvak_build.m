@@ -14,6 +14,15 @@ function [status, text] = cxxflags()
   [status, text] = system('printenv CXXFLAGS');
 end
 
+% The program that the environment variable name gives (CTest sets it), else
+% the one of that name on the PATH.
+function program = tool(name, default)
+  program = getenv(name);
+  if isempty(program)
+    program = default;
+  end
+end
+
 here = fileparts(mfilename('fullpath'));
 root = fileparts(fileparts(here));
 cmake_module = which('torvak_s');
@@ -44,6 +53,20 @@ unwind_protect
   end
   if isempty(strfind(log, ['built ' module]))
     error('test_torvak_build: torvak_build did not say what it built:\n%s', log);
+  end
+  % Only mexFunction leaves the module, and every source was compiled with
+  % hidden symbols, as in CMake's module.
+  [status, text] = system(sprintf('"%s" -DNM="%s" -DMODULE="%s" -P "%s" 2>&1', ...
+                                  tool('TORVAK_CMAKE', 'cmake'), tool('TORVAK_NM', 'nm'), ...
+                                  module, fullfile(root, 'tests', 'mex', 'exports_check.cmake')));
+  if status != 0
+    error('test_torvak_build: %s exports more than mexFunction:\n%s', module, text);
+  end
+  [status, text] = system(sprintf('sh "%s" "%s" "%s" "%s" 2>&1', ...
+                                  fullfile(here, 'visibility_check.sh'), ...
+                                  tool('TORVAK_READELF', 'readelf'), module, fullfile(root, 'src')));
+  if status != 0
+    error('test_torvak_build: %s:\n%s', module, text);
   end
   if ! strcmp(fileread(fullfile(outdir, 'torvak_s.m')), ...
               fileread(fullfile(root, 'src', 'mex', 'torvak_s.m')))

@@ -14,7 +14,9 @@
 %   1 x nconv, modes (nnode*ndof) x nconv, info with its fields, a warning
 %   of torvak_s whenever fewer pairs than neig come back.
 % A call without any fault must succeed. The environment variables
-% FUZZ_SEED and FUZZ_CALLS change the seed and the number of calls.
+% FUZZ_SEED and FUZZ_CALLS change the seed and the number of calls;
+% FUZZ_SHARDS and FUZZ_SHARD split them into slices that run side by side
+% (see the run below).
 1;
 
 function v = pick(list)
@@ -385,7 +387,7 @@ function problem = check_call(c, err, out, warned)
   problem = '';
   statuses = {'converged', 'pass_limit', 'no_free_dof', 'not_positive_definite', ...
               'no_memory', 'assembly_failed', 'vectors_lost', 'no_vectors', 'interrupted', ...
-              'sturm_mismatch', 'rejected'};
+              'sturm_mismatch', 'rejected', 'sturm_unchecked', 'sturm_surplus'};
   fields = {'status'; 'n'; 'hbw'; 'passes'; 'assembly_seconds'; 'solve_seconds'; ...
             'residual'; 'row'; 'node'; 'dof'; 'pivot'; 'sturm'; 'hbw_given'; 'K'; 'M'; ...
             'element_type'; 'supports_seconds'};
@@ -449,65 +451,192 @@ end
 
 seed = env_number('FUZZ_SEED', 20240611);
 calls = env_number('FUZZ_CALLS', 4000);
-rand('twister', seed);
-small = small_models();
-bar = struct('name', 'truss bar', 'args', {[{1}, small.bar, {[1 1; 0 1], small.mk}]}, ...
-             'kr', [1 1; 0 1], 'M', diag(reshape(small.mk.', [], 1)));
-models = [reference_models(), {bar}];
-% The pairs of finite frequency: the rank of M at the free DOFs.
-for i = 1:numel(models)
-  free = reshape(models{i}.kr.', [], 1) != 1;
-  models{i}.finite = rank(full(models{i}.M(free, free)));
+% The run in n shards (FUZZ_SHARDS), side by side: shard k (FUZZ_SHARD=k)
+% makes the k-th of n slices of consecutive calls of the same sequence.
+% FUZZ_SHARD=plan draws the whole sequence without making a call and leaves
+% in the folder FUZZ_OUTCOMES the generator's state at the start of every
+% slice and at the end, so that each shard starts at its slice at once; a
+% shard without a plan draws the calls before its slice first. A shard whose
+% calls are all consistent leaves in FUZZ_OUTCOMES what they ended in and
+% the generator's state after its last call. FUZZ_SHARD=merge makes no call:
+% it checks that every shard ended where the plan has the next slice start
+% (so the shards, which ran their calls, drew what the plan drew without
+% running any: together they made exactly the calls of the whole run), that
+% each call was made once and that together they reached every outcome that
+% the whole run must reach.
+shards = env_number('FUZZ_SHARDS', 1);
+step = getenv('FUZZ_SHARD');
+outcomes = getenv('FUZZ_OUTCOMES');
+if isempty(step)
+  step = '1';
+end
+shard = str2double(step);
+if ! (shards >= 1 && shards == fix(shards) && ...
+      (any(strcmp(step, {'plan', 'merge'})) || (shard >= 1 && shard <= shards && shard == fix(shard))))
+  error('fuzz_calls: FUZZ_SHARD=%s, FUZZ_SHARDS=%g: want plan, merge or a shard 1 to FUZZ_SHARDS', ...
+        step, shards);
+end
+if any(strcmp(step, {'plan', 'merge'})) && isempty(outcomes)
+  error('fuzz_calls: FUZZ_SHARD=%s without FUZZ_OUTCOMES, the folder of the shards'' files', step);
+end
+% The first call of each slice, and one past the last call.
+starts = floor((0:shards) * calls / shards) + 1;
+plan_file = fullfile(outcomes, sprintf('plan_%d_shards.txt', shards));
+function file = shard_file(outcomes, k, n)
+  file = fullfile(outcomes, sprintf('shard_%d_of_%d.txt', k, n));
 end
 
 seen = containers.Map();
-function count(seen, key)
+function count(seen, key, n)
   if isKey(seen, key)
-    seen(key) = seen(key) + 1;
+    seen(key) = seen(key) + n;
   else
-    seen(key) = 1;
+    seen(key) = n;
   end
 end
 
-failures = {};
-started = tic;
-for i = 1:calls
-  c = random_call(models{randi(numel(models))});
-  [err, out, warned] = run_call(c);
-  problem = check_call(c, err, out, warned);
-  if ! isempty(problem)
-    failures{end + 1} = sprintf('call %d (%s): %s', i, c.what, problem);
+if strcmp(step, 'merge')
+  plan = load(plan_file);
+  if plan.seed != seed || plan.calls != calls || plan.shards != shards
+    error('fuzz_calls: %s is of seed %d, %d calls, %d shards, not seed %d, %d calls', ...
+          plan_file, plan.seed, plan.calls, plan.shards, seed, calls);
   end
-  if ! isempty(err)
-    count(seen, err.identifier);
-  else
-    count(seen, 'success');
-    if c.nout == 4
-      count(seen, ['status ' out{4}.status]);
+  made = 0;
+  for k = 1:shards
+    file = shard_file(outcomes, k, shards);
+    if ! exist(file, 'file')
+      error('fuzz_calls: no outcomes of shard %d of %d: %s', k, shards, file);
+    end
+    r = load(file);
+    if r.seed != seed || r.calls != calls || r.shard != k || r.shards != shards
+      error('fuzz_calls: %s is of seed %d, %d calls, shard %d of %d, not seed %d, %d calls', ...
+            file, r.seed, r.calls, r.shard, r.shards, seed, calls);
+    end
+    if ! isequal(r.state, plan.states(:, k + 1))
+      error(['fuzz_calls: shard %d of %d did not end where the plan has the next slice ' ...
+             'start: it drew other calls than the whole run'], k, shards);
+    end
+    if r.made != starts(k + 1) - starts(k)
+      error('fuzz_calls: shard %d of %d made %d calls, not %d', k, shards, r.made, ...
+            starts(k + 1) - starts(k));
+    end
+    made += r.made;
+    for j = 1:numel(r.names)
+      count(seen, r.names{j}, r.counts(j));
     end
   end
-  if ! isempty(warned)
-    count(seen, warned);
+  printf('fuzz calls: seed %d, %d calls in %d shards, each ending where the next begins\n', ...
+         seed, made, shards);
+else
+  rand('twister', seed);
+  small = small_models();
+  bar = struct('name', 'truss bar', 'args', {[{1}, small.bar, {[1 1; 0 1], small.mk}]}, ...
+               'kr', [1 1; 0 1], 'M', diag(reshape(small.mk.', [], 1)));
+  models = [reference_models(), {bar}];
+  % The pairs of finite frequency: the rank of M at the free DOFs.
+  for i = 1:numel(models)
+    free = reshape(models{i}.kr.', [], 1) != 1;
+    models{i}.finite = rank(full(models{i}.M(free, free)));
+  end
+  if ! isempty(outcomes)
+    [~] = mkdir(outcomes);
+  end
+
+  if strcmp(step, 'plan')
+    states = zeros(625, shards + 1, 'uint32');
+    for k = 1:shards
+      states(:, k) = rand('twister');
+      for i = starts(k):starts(k + 1) - 1
+        random_call(models{randi(numel(models))});
+      end
+    end
+    states(:, end) = rand('twister');
+    save('-text', plan_file, 'seed', 'calls', 'shards', 'states');
+    printf('fuzz calls: seed %d, the starts of %d slices of %d calls: %s\n', seed, shards, ...
+           calls, plan_file);
+    return;
+  end
+
+  file = shard_file(outcomes, shard, shards);
+  if ! isempty(outcomes) && exist(file, 'file')
+    delete(file);
+  end
+  first = starts(shard);
+  if shard > 1 && ! isempty(outcomes) && exist(plan_file, 'file')
+    plan = load(plan_file);
+    if plan.seed != seed || plan.calls != calls || plan.shards != shards
+      error('fuzz_calls: %s is of seed %d, %d calls, %d shards, not seed %d, %d calls', ...
+            plan_file, plan.seed, plan.calls, plan.shards, seed, calls);
+    end
+    rand('twister', plan.states(:, shard));
+  else
+    for i = 1:first - 1
+      random_call(models{randi(numel(models))});
+    end
+  end
+
+  failures = {};
+  made = 0;
+  started = tic;
+  for i = first:starts(shard + 1) - 1
+    c = random_call(models{randi(numel(models))});
+    made++;
+    [err, out, warned] = run_call(c);
+    problem = check_call(c, err, out, warned);
+    if ! isempty(problem)
+      failures{end + 1} = sprintf('call %d (%s): %s', i, c.what, problem);
+    end
+    if ! isempty(err)
+      count(seen, err.identifier, 1);
+    else
+      count(seen, 'success', 1);
+      if c.nout == 4
+        count(seen, ['status ' out{4}.status], 1);
+      end
+    end
+    if ! isempty(warned)
+      count(seen, warned, 1);
+    end
+  end
+  seconds = toc(started);
+  state = rand('twister');
+
+  if shards == 1
+    printf('fuzz calls: seed %d, %d calls in %.0f s\n', seed, calls, seconds);
+  else
+    printf('fuzz calls: seed %d, shard %d of %d: calls %d to %d of %d in %.0f s\n', seed, ...
+           shard, shards, first, first + made - 1, calls, seconds);
   end
 end
-seconds = toc(started);
 
 keys = seen.keys();
-printf('fuzz calls: seed %d, %d calls in %.0f s\n', seed, calls, seconds);
 for k = 1:numel(keys)
   printf('  %-32s %6d\n', keys{k}, seen(keys{k}));
 end
-if ! isempty(failures)
-  error('%d of %d calls inconsistent:\n%s', numel(failures), calls, ...
-        strjoin(failures(1:min(end, 40)), "\n"));
+if ! strcmp(step, 'merge')
+  if ! isempty(failures)
+    error('%d of %d calls inconsistent:\n%s', numel(failures), made, ...
+          strjoin(failures(1:min(end, 40)), "\n"));
+  end
+  if ! isempty(outcomes)
+    names = keys;
+    counts = cellfun(@(key) seen(key), keys);
+    save('-text', file, 'seed', 'calls', 'shard', 'shards', 'made', 'state', 'names', 'counts');
+  end
 end
-% The mix reaches every outcome that it is built to reach.
-wanted = {'success', 'torvak_s:nargout', 'torvak_s:nargin', 'torvak_s:notNumeric', ...
-          'torvak_s:size', 'torvak_s:value', 'torvak_s:options', 'torvak_s:noMemory', ...
-          'status converged', 'status pass_limit', 'status not_positive_definite', ...
-          'status no_vectors', 'torvak_s:noModes', 'torvak_s:passLimit', 'torvak_s:fewerModes', ...
-          'torvak_s:elementSkipped'};
-missing = wanted(! cellfun(@(w) isKey(seen, w), wanted));
-if ! isempty(missing)
-  error('no call of %d ended in: %s', calls, strjoin(missing, ', '));
+% The mix reaches every outcome that it is built to reach: checked on the
+% whole run, or on the shards together.
+if shards == 1 || strcmp(step, 'merge')
+  wanted = {'success', 'torvak_s:nargout', 'torvak_s:nargin', 'torvak_s:notNumeric', ...
+            'torvak_s:size', 'torvak_s:value', 'torvak_s:options', 'torvak_s:noMemory', ...
+            'status converged', 'status pass_limit', 'status not_positive_definite', ...
+            'status no_vectors', 'torvak_s:noModes', 'torvak_s:passLimit', ...
+            'torvak_s:fewerModes', 'torvak_s:elementSkipped'};
+  missing = wanted(! cellfun(@(w) isKey(seen, w), wanted));
+  if ! isempty(missing)
+    error('no call of %d ended in: %s', calls, strjoin(missing, ', '));
+  end
+else
+  printf('fuzz calls: the outcomes of the %d shards together are checked by FUZZ_SHARD=merge\n', ...
+         shards);
 end

@@ -1,0 +1,2 @@
+#include "band.h"
+#include "mex.h"

@@ -1,0 +1,1 @@
+/* planted: base, the bottom layer */

@@ -1,0 +1,3 @@
+#include "eigen.h"
+
+#include "elements/elements.h"

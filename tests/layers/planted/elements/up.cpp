@@ -1,0 +1,2 @@
+#include "elements.h"
+#include "band/band.h"

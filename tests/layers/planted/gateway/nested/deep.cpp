@@ -1,0 +1,2 @@
+#include "../gateway.h"
+  #	include "mex/mex_glue.h"

@@ -1,0 +1,1 @@
+#include "eigen/eigen.h"

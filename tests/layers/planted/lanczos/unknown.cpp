@@ -1,0 +1,4 @@
+#include "lanczos.h"
+#include "solver/solver.h"
+#include "missing.h"
+#include "eigen/absent.h"

@@ -1,0 +1,1 @@
+/* planted: a header of the adapter */

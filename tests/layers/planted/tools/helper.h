@@ -1,0 +1,1 @@
+/* planted: a folder that is no layer */
