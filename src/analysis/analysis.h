@@ -44,8 +44,14 @@ enum analysis_status {
     status_vectors_lost,          /* Gram–Schmidt removed every vector */
     status_no_vectors,            /* neig was 0 */
     status_interrupted,           /* the interrupt poll said stop */
-    status_sturm_mismatch,        /* Lanczos: the Sturm count disagrees */
-    status_rejected               /* every computed pair failed its residual test */
+    status_sturm_mismatch,        /* Lanczos: the Sturm count finds more eigenvalues
+                                     below its shift than were found: one is missing */
+    status_rejected,              /* every computed pair failed its residual test */
+    status_sturm_unchecked,       /* Lanczos: no trustworthy Sturm count could be
+                                     made (pivots too small); the pairs hold */
+    status_sturm_surplus          /* Lanczos: the count finds fewer eigenvalues below
+                                     its shift than were found: one found is not
+                                     a distinct eigenvalue there */
 };
 
 /* Receives K and M as assembled, with nodal masses and springs, before the

@@ -269,7 +269,9 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
         info->status = iteration < 0 ? status_pass_limit : status_converged;
         /* A stop at the step limit comes before the Sturm check. */
         if (opt.method == method_lanczos && nconv > 0 && iteration > 0 && sturm.sturm_ok == 0)
-            info->status = status_sturm_mismatch;
+            info->status = sturm.sturm < 0             ? status_sturm_unchecked
+                           : sturm.sturm > sturm.below ? status_sturm_mismatch
+                                                       : status_sturm_surplus;
         if (all_rejected)
             info->status = status_rejected;
         info->sturm = sturm.sturm;

@@ -111,15 +111,21 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
             "verschwunden; die Massenmatrix ist an den freien Freiheitsgraden singulaer oder "
             "nicht positiv definit (Freiheitsgrade ohne Masse, negative Massen?).",
             static_cast<int>(nconv), static_cast<int>(neig));
-    if (info.status == status_sturm_mismatch && info.sturm >= 0)
+    if (info.status == status_sturm_mismatch)
         add(warnings, id_sturm,
-            "Die Sturm-Pruefung bei %.9g zaehlt %d Eigenwerte darunter; die gefundenen "
-            "stimmen damit nicht ueberein, ein Eigenpaar kann fehlen.",
+            "Die Sturm-Pruefung bei %.9g zaehlt %d Eigenwerte darunter, mehr als gefunden: "
+            "ein Eigenpaar fehlt.",
             info.sturm_shift, static_cast<int>(info.sturm));
-    else if (info.status == status_sturm_mismatch)
+    else if (info.status == status_sturm_surplus)
         add(warnings, id_sturm,
-            "Die Sturm-Pruefung konnte wegen zu kleiner Pivots nicht ausgefuehrt werden; ob "
-            "ein Eigenpaar fehlt, ist unbekannt.");
+            "Die Sturm-Pruefung bei %.9g zaehlt nur %d Eigenwerte darunter, weniger als "
+            "gefunden: ein gefundenes Paar ist dort kein eigener Eigenwert (doppelt "
+            "gefunden?).",
+            info.sturm_shift, static_cast<int>(info.sturm));
+    else if (info.status == status_sturm_unchecked)
+        add(warnings, id_sturm,
+            "Die Sturm-Pruefung konnte wegen zu kleiner Pivots nicht ausgefuehrt werden; die "
+            "Paare erfuellen ihre Residuenschranke, ob eines fehlt, ist unbekannt.");
     if (info.nmass > 0 && info.nmass < info.nred && neig > info.nmass && info.nmass == 1)
         add(warnings, id_fewer_modes,
             "Nur ein freier Freiheitsgrad traegt Masse; das System hat damit hoechstens ein "

@@ -137,6 +137,12 @@ struct option_value {
 };
 
 enum mode_scaling { scale_length = 0, scale_mass = 1 };
+/* The range of the option tol: below min_tolerance the estimates settle on
+ * rounding only, if at all (the iteration would run to its pass limit);
+ * above max_tolerance a settled pair can be far from an eigenpair (the
+ * residual bound, sqrt(tol), would pass it). */
+constexpr double min_tolerance = 1e-14;
+constexpr double max_tolerance = 1e-2;
 enum { max_threads = 256 }; /* the largest thread count an option may ask */
 
 /* The settings of one call. */

@@ -57,6 +57,8 @@ const char text_xy_finite[] = "Werte der Koordinatenmatrix xy muessen endlich se
                               "oder Inf).";
 const char text_ep_finite[] = "Werte der Elementparametermatrix ep muessen endlich sein (kein "
                               "NaN oder Inf).";
+const char text_mk_negative[] = "Werte der Matrix der Knotenmassen mk duerfen nicht negativ "
+                                "sein.";
 const char text_mk_finite[] = "Werte der Matrix der Knotenmassen mk muessen endlich sein (kein "
                               "NaN oder Inf).";
 const char text_kr_finite[] = "Werte der Randbedingungsmatrix kr muessen endlich sein "
@@ -119,6 +121,18 @@ int32_t all_finite(const arg_matrix &a, const char *text, call_error *error)
     const int64_t count = a.rows * a.cols;
     for (int64_t i = 0; i < count; i++)
         if (!std::isfinite(a.data[i]))
+            return call_fail(error, id_value, text);
+    return 1;
+}
+
+/* 1 when no value of a (rows·cols of them) is below zero; otherwise 0 with
+ * text and the identifier id_value. A mass below zero makes M indefinite:
+ * the solvers' M-norms lose their meaning. */
+int32_t none_negative(const arg_matrix &a, const char *text, call_error *error)
+{
+    const int64_t count = a.rows * a.cols;
+    for (int64_t i = 0; i < count; i++)
+        if (a.data[i] < 0.0)
             return call_fail(error, id_value, text);
     return 1;
 }
@@ -315,6 +329,9 @@ int32_t fill_model(int32_t nrhs, const arg_matrix *args, int32_t first, call_err
         !read_doubles(args, first + at_mk, nnode, ndof, texts_mk, model.mk, error))
         return 0;
     if (nrhs >= first + at_mk && !all_finite(args[first + at_mk - 1], text_mk_finite, error))
+        return 0;
+    if (nrhs >= first + at_mk &&
+        !none_negative(args[first + at_mk - 1], text_mk_negative, error))
         return 0;
     if (!read_supports(args, first + at_kr, error))
         return 0;

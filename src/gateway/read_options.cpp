@@ -106,7 +106,7 @@ bool read_field(const option_value &f, call_options *o, bool *known, const char 
     } else if (std::strcmp(name, "threads") == 0) {
         return whole_in(f, 1.0, max_threads, &o->analysis.threads);
     } else if (std::strcmp(name, "tol") == 0) {
-        if (!scalar(f, false, &v) || !std::isfinite(v) || !(v > 0.0))
+        if (!scalar(f, false, &v) || !(v >= min_tolerance && v <= max_tolerance))
             return false;
         o->analysis.tolerance = v;
     } else if (std::strcmp(name, "maxit") == 0) {

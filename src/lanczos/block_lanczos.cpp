@@ -197,6 +197,7 @@ void clear_outcome(lanczos_outcome *why)
     why->sturm_ok = 0;
     why->sigma = 0.0;
     why->rejected = 0;
+    why->below = 0;
 }
 
 /* Stops the team, frees the block and returns cause (a solver_cause). */
@@ -433,6 +434,7 @@ int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome
         if (1.0 / L.theta[i] < sigma)
             below = below + 1;
     why->sturm = count;
+    why->below = below;
     why->sigma = sigma;
     why->sturm_ok = count >= 0 && count == below ? 1 : 0;
     return why->sturm_ok;

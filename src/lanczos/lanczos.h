@@ -59,6 +59,7 @@ struct lanczos_outcome {
                              wanted, that are not returned because the explicit
                              residual of the pair or of a lower one missed the
                              tolerance (see block_lanczos) */
+    int32_t below = 0;    /* the settled eigenvalues below sigma at the count */
 };
 
 /* Settings a caller may change; lanczos_defaults for the module. */

@@ -105,10 +105,22 @@
 %                                        the free DOFs (no mass?)
 %                       'no_vectors'     neig was 0
 %                       'sturm_mismatch' (solver 'lanczos') the Sturm
-%                                        count disagrees: a mode may be
-%                                        missing (see CHOOSING A SOLVER)
+%                                        count finds more eigenvalues
+%                                        below its shift than were found:
+%                                        a mode is missing (see CHOOSING
+%                                        A SOLVER); the pairs returned hold
+%                       'sturm_surplus'  (solver 'lanczos') the count finds
+%                                        fewer: a returned pair is no
+%                                        eigenvalue of its own there (found
+%                                        twice?)
+%                       'sturm_unchecked' (solver 'lanczos') no count could
+%                                        be made (pivots too small): the
+%                                        pairs meet their residual bound,
+%                                        completeness is unknown
 %                       'rejected'       no computed pair passed the
 %                                        residual test (see residual)
+%                       'interrupted'    never returned: a call stopped by
+%                                        Ctrl-C ends in an error
 %     n                 order of the system after the supports are removed
 %     hbw               half bandwidth (as in the report)
 %     passes            passes of the iteration, negative when the pass
@@ -170,8 +182,10 @@
 %   threads    threads of the solver, a whole number 1 ... 256 (default:
 %              automatic, see SOLVER AND REPORT). The results are the same
 %              bits for every value.
-%   tol        tolerance, > 0 (default 1e-8): for 'inverse' the relative
-%              change of each eigenvalue from one pass to the next; for
+%   tol        tolerance, 1e-14 ... 1e-2 (default 1e-8): for 'inverse'
+%              the relative change of each eigenvalue from one pass to the
+%              next (below 1e-14 it settles on rounding only, above 1e-2 a
+%              settled pair can be far from an eigenpair); for
 %              'lanczos' the residual bound of each pair relative to 1/lambda
 %              (the eigenvalues then come out far more accurately, about
 %              tol^2).
@@ -504,8 +518,10 @@
 %   equals the number of eigenvalues found below sigma, none is missing;
 %   if it is larger, the solver adds new start vectors and goes on until
 %   the count matches (or, failing that, returns with status
-%   'sturm_mismatch' and the warning torvak_s:sturm). The count is in
-%   info.sturm.
+%   'sturm_mismatch' and the warning torvak_s:sturm). A count below the
+%   number found gives 'sturm_surplus', a count that cannot be made
+%   (pivots too small) 'sturm_unchecked', each with its own
+%   torvak_s:sturm text. The count is in info.sturm.
 %
 %   Choose 'lanczos' for many modes (20 and more), for closely spaced or
 %   repeated frequencies (symmetric structures), or when the modes must be

@@ -529,7 +529,8 @@ int32_t status_of(const plain_field &f)
     static const char *const names[] = {"converged",  "pass_limit",      "no_free_dof",
                                         "not_positive_definite",         "no_memory",
                                         "assembly_failed", "vectors_lost", "no_vectors",
-                                        "interrupted", "sturm_mismatch", "rejected"};
+                                        "interrupted", "sturm_mismatch", "rejected",
+                                        "sturm_unchecked", "sturm_surplus"};
     for (int32_t s = 0; s < static_cast<int32_t>(sizeof names / sizeof names[0]); s++)
         if (f.text == names[s])
             return s;

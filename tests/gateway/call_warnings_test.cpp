@@ -151,6 +151,39 @@ TEST(CallWarnings, MassCarriersAndRejectedPairs)
     }
 }
 
+/* Each outcome of the Sturm check has its own text: a mode missing, a pair
+ * too many, no count made. */
+TEST(CallWarnings, EachSturmOutcomeSaysWhatItMeans)
+{
+    const char *sturm = "torvak_s:sturm";
+    struct sturm_case {
+        int32_t status, count;
+        std::string text;
+    };
+    const sturm_case cases[] = {
+        {status_sturm_mismatch, 7,
+         "Die Sturm-Pruefung bei 12.5 zaehlt 7 Eigenwerte darunter, mehr als gefunden: ein "
+         "Eigenpaar fehlt."},
+        {status_sturm_surplus, 4,
+         "Die Sturm-Pruefung bei 12.5 zaehlt nur 4 Eigenwerte darunter, weniger als gefunden: "
+         "ein gefundenes Paar ist dort kein eigener Eigenwert (doppelt gefunden?)."},
+        {status_sturm_unchecked, -1,
+         "Die Sturm-Pruefung konnte wegen zu kleiner Pivots nicht ausgefuehrt werden; die Paare "
+         "erfuellen ihre Residuenschranke, ob eines fehlt, ist unbekannt."},
+    };
+    for (const sturm_case &c : cases) {
+        SCOPED_TRACE(c.status);
+        analysis_info info = {};
+        info.status = c.status;
+        info.nred = info.nmass = 20;
+        info.sturm = c.count;
+        info.sturm_shift = 12.5;
+        call_warnings w = {};
+        add_call_warnings(&w, info, 5, 5, refusal_place{0, 0, 0}, limit);
+        expect_warnings(w, {{sturm, c.text}});
+    }
+}
+
 /* The refused row is told with the node and the node's DOF it stands for,
  * as locate_refusal places them. */
 TEST(CallWarnings, RefusalNamesRowNodeDofAndPivot)

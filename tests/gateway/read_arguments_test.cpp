@@ -544,18 +544,19 @@ TEST_F(ReadArguments, KmValuesAreRoundedFromVPlusATenth)
     }
 }
 
+/* (A mass below zero is refused: NegativeMassIsRefused.) */
 TEST_F(ReadArguments, FiniteValuesOtherThanKmAreCopiedAsTheyAre)
 {
     std::vector<input> in = matrix_form();
     in[1] = mat(3, 2, {-0.0, 1, 1, 0, -1e300, 2});
     in[3] = mat(2, 2, {-5, 20, 11, 1e-300});
-    in[5] = mat(3, 2, {-1, 3, 5, 2, 4, 1e300});
+    in[5] = mat(3, 2, {-0.0, 3, 5, 2, 4, 1e300});
     ASSERT_EQ(call(in), 1) << message;
     EXPECT_TRUE(std::signbit(model.xy[0]));
     EXPECT_EQ(model.xy[3], -1e300);
     EXPECT_EQ(model.ep[0], -5.0);
     EXPECT_EQ(model.ep[3], 1e-300);
-    EXPECT_EQ(model.mk[0], -1.0);
+    EXPECT_TRUE(std::signbit(model.mk[0]));
     EXPECT_EQ(model.mk[5], 1e300);
 }
 
@@ -646,6 +647,45 @@ TEST_F(ReadArguments, NonFiniteValueIsRefusedNamingItsArgument)
                 EXPECT_EQ(identifier, "torvak_s:value");
             }
         }
+}
+
+/* A mass below zero is refused after the finite test of mk, -0 is not
+ * below zero; the springs in sc may be negative (a softening support). */
+TEST_F(ReadArguments, NegativeMassIsRefused)
+{
+    const std::string negative = "Werte der Matrix der Knotenmassen mk duerfen nicht negativ sein.";
+    struct mass_case {
+        const char *name;
+        std::function<void(std::vector<input> &)> change;
+        bool counts;
+        const char *expected; /* NULL: accepted */
+    };
+    const mass_case cases[] = {
+        {"one negative mass", [](std::vector<input> &a) { a[5].values[2] = -1e-300; }, false,
+         negative.c_str()},
+        {"negative mass, counts form", [](std::vector<input> &a) { a[11].values[0] = -2.0; }, true,
+         negative.c_str()},
+        {"NaN before a negative mass",
+         [](std::vector<input> &a) {
+             a[5].values[0] = -1.0;
+             a[5].values[1] = nan_value;
+         },
+         false, "Werte der Matrix der Knotenmassen mk muessen endlich sein (kein NaN oder Inf)."},
+        {"minus zero", [](std::vector<input> &a) { a[5].values[2] = -0.0; }, false, nullptr},
+        {"negative spring", [](std::vector<input> &a) { a[6].values[5] = -3.0; }, false, nullptr},
+    };
+    for (const mass_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<input> in = c.counts ? counts_form() : matrix_form();
+        c.change(in);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(call(in), 1) << message;
+            model_free();
+            continue;
+        }
+        expect_failure(in, c.expected);
+        EXPECT_EQ(identifier, "torvak_s:value");
+    }
 }
 
 TEST_F(ReadArguments, OneNodeWithOneCoordinateSelectsTheCountsForm)

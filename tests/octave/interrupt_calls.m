@@ -93,11 +93,11 @@ limit = str2double(getenv('INTERRUPT_LIMIT'));
 serial = struct('report', false, 'threads', 1);
 % A long iteration of short passes, so that a signal is soon seen even on a
 % loaded machine or under the sanitizers (five times slower): 40 modes of a
-% cantilever of 4000 elements to a tolerance that the estimates beyond the
-% first two do not meet, 3001 passes of about 15 ms, about 45 s when not
-% stopped.
+% cantilever of 4000 elements to the tightest tolerance, which the estimates
+% beyond the first few do not meet within the pass limit, 3001 passes of
+% about 15 ms, about 45 s when not stopped.
 long_beam = cantilever(4000);
-long = setfield(serial, 'tol', 1e-300);
+long = setfield(serial, 'tol', 1e-14);
 long.maxit = 3000;
 switch getenv('INTERRUPT_CASE')
   case 'signals'
