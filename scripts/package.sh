@@ -64,6 +64,10 @@ listed=$(sed -n 's/^ \{1,\}\([A-Za-z0-9_]\{1,\}\).*/\1/p' packaging/INDEX | sort
 shipped=$(cd "$stage/inst" && ls -- *.m | sed 's/\.m$//' | sort)
 [ "$listed" = "$shipped" ] ||
     fail "packaging/INDEX lists: $(echo $listed); inst/ holds: $(echo $shipped)"
+# The package has no torvak_build, so no help text in it may point there.
+pointing=$(cd "$stage/inst" && grep -il 'torvak_build' -- *.m || true)
+[ -z "$pointing" ] ||
+    fail "the help of $(echo $pointing) mentions torvak_build, which the package lacks"
 
 tar -C "$out" -cf - "$name" | gzip -9n >"$out/$name.tar.gz"
 rm -rf "$stage"
