@@ -160,6 +160,9 @@
 %                       without member mass)
 %     supports_seconds  the wall-clock duration of the removal of the
 %                       supported DOFs from K and M (0 if not reached)
+%     threads           the threads the solver ran with: options.threads
+%                       capped to the cores the process may use, or the
+%                       automatic count (0 if no solver ran)
 %
 %   A failing analysis is not an error: when K is not positive definite
 %   after the supports are removed (a mechanism, too few supports), when
@@ -179,9 +182,13 @@
 %
 %   report     true (default) or false (also 1 or 0): false prints no
 %              report line.
-%   threads    threads of the solver, a whole number 1 ... 256 (default:
-%              automatic, see SOLVER AND REPORT). The results are the same
-%              bits for every value.
+%   threads    threads of the solver, a whole number 1 ... 256, at most
+%              the cores the process may use (a larger count is capped to
+%              them; info.threads tells the count used). Default:
+%              automatic, see SOLVER AND REPORT: it takes only the cores
+%              that no other running task holds, so a loaded machine or
+%              parallel workers are not oversubscribed. The results are
+%              the same bits for every value.
 %   tol        tolerance, 1e-14 ... 1e-2 (default 1e-8): for 'inverse'
 %              the relative change of each eigenvalue from one pass to the
 %              next (below 1e-14 it settles on rounding only, above 1e-2 a
@@ -485,8 +492,11 @@
 %
 %   Large models are solved on several threads: one per 2^20 of
 %   n*hbw*neig, at most the cores the Octave or MATLAB process may use
-%   (taskset or a container's cpuset is respected). The results are the
-%   same bits for every number of threads.
+%   (taskset or a container's cpuset is respected) that no other running
+%   task holds at the start of the solution (on Linux, from the count of
+%   running tasks), so that a busy machine, or parallel workers that each
+%   solve a model, are not oversubscribed. The results are the same bits
+%   for every number of threads.
 %
 %   CHOOSING A SOLVER
 %
@@ -576,7 +586,7 @@
 %   complete models, print their frequencies in rad/s and Hz and their
 %   periods, and draw their mode shapes.
 %
-%   See also TORVAK_PLOT, TORVAK_MODAL, TORVAK_DIRECTION, TORVAK_BUILD.
+%   See also TORVAK_MODES, TORVAK_PLOT, TORVAK_MODAL, TORVAK_DIRECTION.
 
 % This body runs only when the compiled module is not on the path.
 error('torvak_s:notCompiled', ...
