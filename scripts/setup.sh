@@ -5,7 +5,7 @@
 # its parallel package (pararrayfun for the parameter study), and gnuplot
 # with fonts for the examples' pictures. Skips what is present.
 set -e
-packages="g++ clang libclang-rt-14-dev cmake make libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev octave liboctave-dev octave-parallel gnuplot-nox fonts-freefont-otf"
+packages="g++ clang libclang-rt-14-dev cmake make libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev octave liboctave-dev octave-parallel gnuplot-nox fonts-freefont-otf gmsh python3-vtk9"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
