@@ -134,6 +134,23 @@ constexpr int64_t interrupt_work = int64_t(1) << 24;
  * interrupt_work of them have gathered, starts the count again and asks
  * interrupt_requested. Returns 1 when the loop must stop. */
 int32_t interrupt_after(int64_t *work, int64_t units);
+/* Test seam: the units interrupt_after has been given since the poll said
+ * yes (0 from interrupt_reset on). A call that ends as soon as it is told
+ * to meters none. */
+int64_t interrupt_work_after_yes(void);
+/* How many items of item_work units each fit in units of work, at least
+ * one. The long kernels cut their loops this way into chunks of chunk_work
+ * units between two meterings (and a chunk into parts for a thread team):
+ * by the work alone, never by the team, so that the cut is the same for
+ * every thread count. */
+int64_t items_in_work(int64_t item_work, int64_t units);
+/* The work of a chunk of the long kernels: interrupt_work unless a test
+ * lowered it. */
+int64_t chunk_work(void);
+/* Test seam: chunks of `units` of work (units >= 1) from now on, so that
+ * small problems have many; 0 restores interrupt_work. No result depends on
+ * the chunks, only how often the meter is advanced. */
+void set_chunk_work(int64_t units);
 
 /* ---- clocks (clock_seconds.cpp, wall_seconds.cpp) --------------------- */
 

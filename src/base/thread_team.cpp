@@ -12,6 +12,7 @@
 #include "thread_team.h"
 
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -102,6 +103,28 @@ int32_t usable_cores(void)
 #endif
     unsigned cores = std::thread::hardware_concurrency();
     return cores > 0 ? static_cast<int32_t>(cores) : 1;
+}
+
+int32_t idle_cores(void)
+{
+    const int32_t usable = usable_cores();
+#if defined(__linux__)
+    std::FILE *f = std::fopen("/proc/stat", "r");
+    if (f == nullptr)
+        return usable;
+    char line[256];
+    long running = -1;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::sscanf(line, "procs_running %ld", &running) == 1)
+            break;
+    std::fclose(f);
+    /* The count includes this thread. */
+    if (running >= 1) {
+        const long idle = usable - (running - 1);
+        return idle > 1 ? static_cast<int32_t>(idle < usable ? idle : usable) : 1;
+    }
+#endif
+    return usable;
 }
 
 thread_team *thread_team_start(int32_t threads)

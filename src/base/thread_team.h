@@ -15,6 +15,11 @@ struct thread_team;
 /* The cores this process may run on: its affinity mask where the system
  * has one, else std::thread::hardware_concurrency; at least 1. */
 int32_t usable_cores(void);
+/* The usable cores that no other runnable task holds now: usable_cores less
+ * the other tasks the system counts as running (Linux: procs_running of
+ * /proc/stat), at least 1; usable_cores where the system does not say. A
+ * snapshot, for the choice of a team size only. */
+int32_t idle_cores(void);
 
 /* Starts a team of `threads` workers counting the caller (threads <= 0: the
  * cores the process may use, usable_cores). A worker that

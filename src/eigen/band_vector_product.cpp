@@ -4,13 +4,18 @@
  *   y     n doubles, written: y[i] is row i of A times vector j
  *   n     order; hbw half bandwidth; m vectors in the block; j the vector
  *   team  threads for the rows (NULL: serial)
+ *   meter NULL, or the interrupt meter of the caller (interrupt_after)
  * Each y[i] is the row sum of band_row_sum, bit for bit: the column above the
  * diagonal from the top of the band down, the diagonal, the row to the right,
  * added one at a time to 0.0. Rows whose band lies wholly inside the matrix
  * are summed four at a time, as four independent chains side by side; the
- * rows near the ends go through band_row_sum. Rows are split into fixed
- * blocks. */
+ * rows near the ends go through band_row_sum. The rows are cut by their
+ * work into chunks of about interrupt_work multiply-adds, each run as one
+ * region of the team in blocks of a multiple of four rows, and the meter is
+ * advanced on the caller's thread after each chunk. Returns 1, or 0 when
+ * the poll said stop (the later rows are then not written). */
 #include "eigen.h"
+#include "row_chunks.h"
 
 namespace torvak {
 
@@ -20,9 +25,13 @@ struct vector_args {
     const double *a, *x;
     double *y;
     int32_t n, hbw, m, j;
+    int64_t first, stop, part; /* the chunk's rows and the rows of a part */
 };
 
-const int64_t rows_per_part = 512;
+/* Parts of a chunk: finer than those of the block product, whose rows carry
+ * all vectors, so that a team shares even the product of one vector of a
+ * modest band evenly. */
+const int64_t parts_per_chunk = 256;
 
 /* Rows i … i + 3, all with the full band inside the matrix. */
 void four_rows(const double *__restrict a, const double *__restrict x, double *__restrict y,
@@ -55,8 +64,8 @@ void product_rows(void *context, int32_t part, int32_t)
 {
     const vector_args &p = *static_cast<const vector_args *>(context);
     const int64_t n = p.n, w = p.hbw, m = p.m;
-    const int64_t first = part * rows_per_part;
-    const int64_t stop = first + rows_per_part < n ? first + rows_per_part : n;
+    const int64_t first = p.first + part * p.part;
+    const int64_t stop = p.stop - first < p.part ? p.stop : first + p.part;
     /* Rows w − 1 … n − w have their whole band inside the matrix. */
     const int64_t inner_first = w - 1;
     const int64_t inner_stop = n - w + 1;
@@ -74,14 +83,18 @@ void product_rows(void *context, int32_t part, int32_t)
 
 } // namespace
 
-void band_vector_product(const double *a, const double *x, double *y, int32_t n, int32_t hbw,
-                         int32_t m, int32_t j, thread_team *team)
+int32_t band_vector_product(const double *a, const double *x, double *y, int32_t n, int32_t hbw,
+                            int32_t m, int32_t j, thread_team *team, int64_t *meter)
 {
     if (n <= 0)
-        return;
-    vector_args p = {a, x, y, n, hbw, m, j};
-    const int64_t parts = (static_cast<int64_t>(n) + rows_per_part - 1) / rows_per_part;
-    thread_team_run(team, product_rows, &p, static_cast<int32_t>(parts));
+        return 1;
+    const row_chunks cut = chunks_of(2 * static_cast<int64_t>(hbw) - 1, 4, parts_per_chunk);
+    vector_args p = {a, x, y, n, hbw, m, j, 0, 0, cut.part};
+    return for_each_chunk(n, cut, meter, [&](int64_t first, int64_t stop) {
+        p.first = first;
+        p.stop = stop;
+        thread_team_run(team, product_rows, &p, parts_in(first, stop, cut.part));
+    });
 }
 
 } // namespace torvak

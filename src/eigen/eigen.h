@@ -18,7 +18,13 @@ constexpr double drop_threshold = 1e-30; /* M-norm at or below which a vector is
 /* The kernels take a team of threads (NULL: serial) after their arrays and
  * sizes.
  * Every output value is computed whole by one thread in the same order of
- * terms as the serial routine, so the results never depend on the team. */
+ * terms as the serial routine, so the results never depend on the team.
+ * The long ones take, last, the caller's interrupt meter (NULL: none): they
+ * run in chunks of rows of about interrupt_work multiply-adds and advance
+ * the meter with interrupt_after on the caller's thread after each chunk,
+ * never on a worker. They return 1, or 0 as soon as the poll says stop,
+ * their outputs then incomplete. The chunks follow from the sizes alone and
+ * change no bit. */
 
 /* Where band_cholesky refused its matrix: the 0-based row (−1 when it was
  * interrupted instead) and the pivot found there. */
@@ -34,17 +40,18 @@ int32_t band_cholesky(double *a, int32_t n, int32_t hbw, double ratio,
                       thread_team *team = nullptr, band_refusal *why = nullptr);
 
 /* Solves Uᵀ·U·X = B for m vectors; b is left intact, x is written. */
-void band_substitute(const double *u, const double *b, double *x, int32_t n, int32_t hbw,
-                     int32_t m, thread_team *team = nullptr);
+int32_t band_substitute(const double *u, const double *b, double *x, int32_t n, int32_t hbw,
+                        int32_t m, thread_team *team = nullptr, int64_t *meter = nullptr);
 
 /* y = A·x for a block of m vectors; y distinct from x. */
-void band_block_product(const double *a, const double *x, double *y, int32_t n, int32_t hbw,
-                        int32_t m, thread_team *team = nullptr);
+int32_t band_block_product(const double *a, const double *x, double *y, int32_t n, int32_t hbw,
+                           int32_t m, thread_team *team = nullptr, int64_t *meter = nullptr);
 
 /* y = A·x_j for vector j of the block x (stride m) into n doubles y; each
  * y[i] equals band_row_sum(a, x, n, hbw, m, i, j) bit for bit. */
-void band_vector_product(const double *a, const double *x, double *y, int32_t n, int32_t hbw,
-                         int32_t m, int32_t j, thread_team *team = nullptr);
+int32_t band_vector_product(const double *a, const double *x, double *y, int32_t n, int32_t hbw,
+                            int32_t m, int32_t j, thread_team *team = nullptr,
+                            int64_t *meter = nullptr);
 
 /* Row i of A times vector k of the block x (stride m): the column above the
  * diagonal from the top of the band down, the diagonal, then the row to the
@@ -60,8 +67,9 @@ double m_inner_product(const double *x, const double *a, int32_t n, int32_t hbw,
  * Gram–Schmidt, packs the coefficients into R and lowers *count for every
  * vector removed. y: work of n doubles, distinct from X and R. Y: NULL, or
  * work of n·(*count) doubles for M·X, formed once (same bits either way). */
-void m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n, int32_t hbw_m,
-                    int32_t *count, thread_team *team = nullptr, double *Y = nullptr);
+int32_t m_gram_schmidt(double *X, const double *M, double *R, double *y, int32_t n,
+                       int32_t hbw_m, int32_t *count, thread_team *team = nullptr,
+                       double *Y = nullptr, int64_t *meter = nullptr);
 
 /* Scales each of the nc vectors of X (stride nc) to unit Euclidean length. */
 void normalise_columns(double *X, int32_t n, int32_t nc);
@@ -73,10 +81,12 @@ void m_normalise_columns(double *X, const double *M, int32_t n, int32_t hbw_m, i
 double band_norm1(const double *a, int32_t n, int32_t hbw);
 
 /* Backward error ‖K·x − λ·M·x‖ / ((‖K‖₁ + |λ|·‖M‖₁)·‖x‖) of the first count
- * vectors of X (stride m) with their lambda; work: 2·n doubles. */
-void pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k, int32_t hbw_m,
-                    const double *X, int32_t m, const double *lambda, int32_t count,
-                    double *residual, double *work);
+ * vectors of X (stride m) with their lambda; work: 2·n doubles. meter: NULL,
+ * or the interrupt meter of the caller, advanced inside the products;
+ * returns 1, or 0 when the poll said stop (residual then incomplete). */
+int32_t pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k,
+                       int32_t hbw_m, const double *X, int32_t m, const double *lambda,
+                       int32_t count, double *residual, double *work, int64_t *meter = nullptr);
 
 /* How a solver call ended: the one result of inverse_iteration and of
  * block_lanczos. */
@@ -97,12 +107,13 @@ enum solver_cause {
  *   nconv       out: eigenpairs returned
  *   lambda      out: neig estimates, the first nconv are the results
  *   modes       out: nconv vectors of unit length, stride nconv (room n·neig)
- *   threads     threads for the kernels: 1 serial, more that many (fewer if
- *               they cannot be started); 0 or less automatic: one thread per
- *               serial_work of n·max(hbw_k, hbw_m)·neig, at most one per core
- *               the process may use (usable_cores), serial below two shares,
- *               where threads cost more than they save. The results are the
- *               same bits for every choice.
+ *   threads     threads for the kernels: 1 serial, more that many, at most
+ *               the cores the process may use (fewer if they cannot be
+ *               started); 0 or less automatic: one thread per serial_work of
+ *               n·max(hbw_k, hbw_m)·neig, at most one per idle core
+ *               (idle_cores), serial below two shares, where threads cost
+ *               more than they save. The results are the same bits for
+ *               every choice.
  *   refusal     NULL, or out: where K was refused (row −1 when the
  *               factorisation was interrupted instead)
  * Returns the solver_cause: solver_done when finished (converged or stopped
@@ -110,6 +121,11 @@ enum solver_cause {
  * nconv 0 and iteration unchanged; solver_no_memory or solver_vectors_lost
  * (every vector removed) with nconv 0. No thread outlives the call. */
 constexpr int64_t serial_work = int64_t(1) << 20;
+/* The thread count of a solver call for `threads` (see above): an explicit
+ * count capped to usable_cores, or the automatic choice, which takes only
+ * the cores idle now. */
+int32_t solver_threads(int32_t threads, int32_t n, int32_t hbw_k, int32_t hbw_m,
+                       int32_t vectors);
 /* The team of a solver call for `threads` (see above), or NULL: serial. */
 thread_team *solver_team(int32_t threads, int32_t n, int32_t hbw_k, int32_t hbw_m,
                          int32_t vectors);

@@ -14,7 +14,9 @@
  * Returns the solver_cause: solver_done when finished (converged or
  * stopped by the limit), else why not (K refused, order below 1, memory,
  * every vector removed, interrupted), then with nconv 0. The interrupt poll
- * is asked once per pass (and inside the factorisation). */
+ * is asked once per pass, inside the factorisation and, through one meter
+ * of the call, every interrupt_work multiply-adds inside the products, the
+ * substitution and Gram–Schmidt, always on the caller's thread. */
 #include "eigen.h"
 
 #include <cmath>
@@ -85,10 +87,15 @@ int32_t inverse_iteration(const double *K, const double *M, int32_t n, int32_t h
     const int32_t limit = *iteration;
     int32_t m = neig;
     int32_t settled_run = 0;
+    int64_t work = 0; /* the interrupt meter of the kernels */
     for (;;) {
-        band_block_product(M, modes, W, n, hbw_m, m, team);
-        band_substitute(copy, W, modes, n, hbw_k, m, team);
-        m_gram_schmidt(modes, M, R, rowsums, n, hbw_m, &m, team, W);
+        if (!band_block_product(M, modes, W, n, hbw_m, m, team, &work) ||
+            !band_substitute(copy, W, modes, n, hbw_k, m, team, &work) ||
+            !m_gram_schmidt(modes, M, R, rowsums, n, hbw_m, &m, team, W, &work)) {
+            release(copy, W);
+            *nconv = 0;
+            return solver_interrupted;
+        }
         if (m <= 0) {
             release(copy, W);
             *nconv = 0;

@@ -8,24 +8,28 @@
  *   count     pairs to measure: vectors 0 … count − 1
  *   residual  out: count values
  *   work      2·n doubles
- * Serial: it runs once per call, after the solve. */
+ *   meter     NULL, or the interrupt meter of the caller, advanced inside
+ *             the products of each vector
+ * Returns 1, or 0 when the poll said stop: the residuals from the vector in
+ * hand on are then not written. Serial: it runs after the solve. */
 #include "eigen.h"
 
 #include <cmath>
 
 namespace torvak {
 
-void pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k, int32_t hbw_m,
-                    const double *X, int32_t m, const double *lambda, int32_t count,
-                    double *residual, double *work)
+int32_t pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k,
+                       int32_t hbw_m, const double *X, int32_t m, const double *lambda,
+                       int32_t count, double *residual, double *work, int64_t *meter)
 {
     const double norm_k = band_norm1(K, n, hbw_k);
     const double norm_m = band_norm1(M, n, hbw_m);
     double *kx = work;
     double *mx = work + n;
     for (int32_t j = 0; j < count; j++) {
-        band_vector_product(K, X, kx, n, hbw_k, m, j);
-        band_vector_product(M, X, mx, n, hbw_m, m, j);
+        if (!band_vector_product(K, X, kx, n, hbw_k, m, j, nullptr, meter) ||
+            !band_vector_product(M, X, mx, n, hbw_m, m, j, nullptr, meter))
+            return 0;
         double r = 0.0, x = 0.0;
         for (int64_t i = 0; i < n; i++) {
             const double d = kx[i] - lambda[j] * mx[i];
@@ -35,6 +39,7 @@ void pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k, 
         }
         residual[j] = std::sqrt(r) / ((norm_k + std::fabs(lambda[j]) * norm_m) * std::sqrt(x));
     }
+    return 1;
 }
 
 } // namespace torvak

@@ -9,8 +9,17 @@
  *                 entry of Z summed over the columns of V
  *   Y = V·S       basis_combine: ST is S transposed (k rows of q); Y is n
  *                 rows of stride ldy and may be V itself (then q <= k and
- *                 each row is read whole before it is written) */
+ *                 each row is read whole before it is written)
+ * Each runs on the caller's thread over chunks of rows of about
+ * interrupt_work multiply-adds (a multiple of four rows, so that the rows
+ * taken side by side stay the same) and, after each chunk, advances the
+ * caller's interrupt meter (NULL: none) with interrupt_after. A sum over the
+ * rows carries on in C from one chunk to the next, still one row at a time
+ * in ascending order, so the chunks change no bit. Each returns 1, or 0 as
+ * soon as the poll says stop (the output then incomplete). */
 #include "lanczos.h"
+
+#include "base/base.h"
 
 namespace torvak {
 
@@ -28,9 +37,9 @@ namespace {
 /* Z rows kept in registers over the k columns, for W vectors. */
 template <int W>
 TORVAK_CLONES void subtract_rows(const double *V, int64_t ldv, int32_t k, const double *CT,
-                                 int64_t n, double *Z)
+                                 int64_t r0, int64_t r1, double *Z)
 {
-    for (int64_t r = 0; r < n; r++) {
+    for (int64_t r = r0; r < r1; r++) {
         const double *v = V + r * ldv;
         double t[W];
         for (int j = 0; j < W; j++)
@@ -47,9 +56,9 @@ TORVAK_CLONES void subtract_rows(const double *V, int64_t ldv, int32_t k, const 
 }
 
 void subtract_rows_any(const double *V, int64_t ldv, int32_t k, const double *CT, int32_t w,
-                       int64_t n, double *Z)
+                       int64_t r0, int64_t r1, double *Z)
 {
-    for (int64_t r = 0; r < n; r++) {
+    for (int64_t r = r0; r < r1; r++) {
         const double *v = V + r * ldv;
         double *z = Z + r * w;
         for (int32_t i = 0; i < k; i++) {
@@ -61,17 +70,15 @@ void subtract_rows_any(const double *V, int64_t ldv, int32_t k, const double *CT
     }
 }
 
-} // namespace
-
+/* C += rows r0 … r1 − 1 of Zᵀ·V (r0 a multiple of four): four rows at a
+ * time, each entry still taking them in ascending order, then the rows
+ * beyond the last four. */
 TORVAK_CLONES
-void basis_coefficients(const double *V, int64_t ldv, int32_t k, const double *MZ, int32_t w,
-                        int64_t n, double *C)
+void coefficient_rows(const double *V, int64_t ldv, int32_t k, const double *MZ, int32_t w,
+                      int64_t r0, int64_t r1, double *C)
 {
-    for (int64_t p = 0; p < static_cast<int64_t>(k) * w; p++)
-        C[p] = 0.0;
-    int64_t r = 0;
-    /* Four rows at a time: each entry still takes them in ascending order. */
-    for (; r + 4 <= n; r += 4) {
+    int64_t r = r0;
+    for (; r + 4 <= r1; r += 4) {
         const double *v0 = V + r * ldv, *v1 = v0 + ldv, *v2 = v1 + ldv, *v3 = v2 + ldv;
         for (int32_t j = 0; j < w; j++) {
             const double a0 = MZ[r * w + j], a1 = MZ[(r + 1) * w + j];
@@ -87,7 +94,7 @@ void basis_coefficients(const double *V, int64_t ldv, int32_t k, const double *M
             }
         }
     }
-    for (; r < n; r++) {
+    for (; r < r1; r++) {
         const double *v = V + r * ldv;
         for (int32_t j = 0; j < w; j++) {
             const double a = MZ[r * w + j];
@@ -98,32 +105,16 @@ void basis_coefficients(const double *V, int64_t ldv, int32_t k, const double *M
     }
 }
 
+/* Rows r0 … r1 − 1 of Y = V·S (r0 a multiple of four): four rows by four
+ * outputs side by side, each output summed over i ascending; work holds
+ * the outputs of four rows, written once the rows have been read (Y may
+ * be V). */
 TORVAK_CLONES
-void basis_subtract(const double *V, int64_t ldv, int32_t k, const double *CT, int32_t w,
-                    int64_t n, double *Z)
+void combine_rows(const double *V, int64_t ldv, int32_t k, const double *ST, int32_t q,
+                  int64_t r0, int64_t r1, double *Y, int64_t ldy, double *work)
 {
-    switch (w) {
-    case 1: subtract_rows<1>(V, ldv, k, CT, n, Z); break;
-    case 2: subtract_rows<2>(V, ldv, k, CT, n, Z); break;
-    case 3: subtract_rows<3>(V, ldv, k, CT, n, Z); break;
-    case 4: subtract_rows<4>(V, ldv, k, CT, n, Z); break;
-    case 5: subtract_rows<5>(V, ldv, k, CT, n, Z); break;
-    case 6: subtract_rows<6>(V, ldv, k, CT, n, Z); break;
-    case 7: subtract_rows<7>(V, ldv, k, CT, n, Z); break;
-    case 8: subtract_rows<8>(V, ldv, k, CT, n, Z); break;
-    default: subtract_rows_any(V, ldv, k, CT, w, n, Z); break;
-    }
-}
-
-TORVAK_CLONES
-void basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST, int32_t q,
-                   int64_t n, double *Y, int64_t ldy, double *work)
-{
-    /* work: 4·q doubles, the outputs of four rows, written once the rows
-     * have been read (Y may be V). Four rows by four outputs side by side,
-     * each output summed over i ascending. */
-    for (int64_t r = 0; r < n; r += 4) {
-        const int64_t rows = n - r < 4 ? n - r : 4;
+    for (int64_t r = r0; r < r1; r += 4) {
+        const int64_t rows = r1 - r < 4 ? r1 - r : 4;
         const double *v[4];
         for (int64_t rr = 0; rr < 4; rr++)
             v[rr] = V + (r + (rr < rows ? rr : 0)) * ldv;
@@ -153,6 +144,63 @@ void basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST, in
             for (int32_t jj = 0; jj < q; jj++)
                 Y[(r + rr) * ldy + jj] = work[rr * q + jj];
     }
+}
+
+/* Calls rows(r0, r1) for the chunks of rows r0 … r1 − 1 of about
+ * interrupt_work multiply-adds (row_work a row, a multiple of four rows) in
+ * ascending order, metering each. Returns 1, or 0 as soon as the poll says
+ * stop. */
+template <typename Rows>
+int32_t for_each_chunk(int64_t n, int64_t row_work, int64_t *meter, const Rows &rows)
+{
+    int64_t chunk = items_in_work(row_work, chunk_work()) / 4 * 4;
+    if (chunk < 4)
+        chunk = 4;
+    for (int64_t r0 = 0; r0 < n; r0 += chunk) {
+        const int64_t r1 = n - r0 < chunk ? n : r0 + chunk;
+        rows(r0, r1);
+        if (meter != nullptr && interrupt_after(meter, (r1 - r0) * row_work))
+            return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+int32_t basis_coefficients(const double *V, int64_t ldv, int32_t k, const double *MZ, int32_t w,
+                           int64_t n, double *C, int64_t *meter)
+{
+    for (int64_t p = 0; p < static_cast<int64_t>(k) * w; p++)
+        C[p] = 0.0;
+    return for_each_chunk(n, static_cast<int64_t>(k) * w, meter, [&](int64_t r0, int64_t r1) {
+        coefficient_rows(V, ldv, k, MZ, w, r0, r1, C);
+    });
+}
+
+int32_t basis_subtract(const double *V, int64_t ldv, int32_t k, const double *CT, int32_t w,
+                       int64_t n, double *Z, int64_t *meter)
+{
+    return for_each_chunk(n, static_cast<int64_t>(k) * w, meter, [&](int64_t r0, int64_t r1) {
+        switch (w) {
+        case 1: subtract_rows<1>(V, ldv, k, CT, r0, r1, Z); break;
+        case 2: subtract_rows<2>(V, ldv, k, CT, r0, r1, Z); break;
+        case 3: subtract_rows<3>(V, ldv, k, CT, r0, r1, Z); break;
+        case 4: subtract_rows<4>(V, ldv, k, CT, r0, r1, Z); break;
+        case 5: subtract_rows<5>(V, ldv, k, CT, r0, r1, Z); break;
+        case 6: subtract_rows<6>(V, ldv, k, CT, r0, r1, Z); break;
+        case 7: subtract_rows<7>(V, ldv, k, CT, r0, r1, Z); break;
+        case 8: subtract_rows<8>(V, ldv, k, CT, r0, r1, Z); break;
+        default: subtract_rows_any(V, ldv, k, CT, w, r0, r1, Z); break;
+        }
+    });
+}
+
+int32_t basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST, int32_t q,
+                      int64_t n, double *Y, int64_t ldy, double *work, int64_t *meter)
+{
+    return for_each_chunk(n, static_cast<int64_t>(k) * q, meter, [&](int64_t r0, int64_t r1) {
+        combine_rows(V, ldv, k, ST, q, r0, r1, Y, ldy, work);
+    });
 }
 
 } // namespace torvak

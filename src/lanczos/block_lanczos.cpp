@@ -51,7 +51,15 @@
  *
  * Every value is computed by the caller's thread in a fixed order, apart
  * from the band kernels, whose values do not depend on the team: the bits
- * are the same for every thread count. */
+ * are the same for every thread count.
+ *
+ * The interrupt poll is asked after every block step, inside the
+ * factorisation and the Sturm count, and through the meter L.work every
+ * interrupt_work multiply-adds inside the band kernels, the basis products
+ * (coefficients, subtraction, Ritz vectors and the restart) and the
+ * explicit residuals, always on the caller's thread; a stop anywhere ends
+ * the call with solver_interrupted. Only LAPACK's dsyev on the projected
+ * matrix runs without a question. */
 #include "lanczos.h"
 
 #include <cmath>
@@ -198,6 +206,7 @@ void clear_outcome(lanczos_outcome *why)
     why->sigma = 0.0;
     why->rejected = 0;
     why->below = 0;
+    why->threads = 0;
 }
 
 /* Stops the team, frees the block and returns cause (a solver_cause). */
@@ -240,11 +249,14 @@ int32_t start(lanczos_work &L, const double *K, const double *M, int32_t n, int3
     if (!allocate(L))
         return solver_no_memory;
     L.team = solver_team(threads, n, hbw, hbw, L.b);
+    why->threads = thread_team_size(L.team);
     if (!factorise(L, why))
         return release(L, L.cause);
     /* The inertia count works on a copy of K − σ·M in the factor's place
      * once the basis is final; K itself stays untouched. */
     const int32_t w = lanczos_fresh_block(L, set.start);
+    if (w == step_interrupted)
+        return release(L, solver_interrupted);
     if (w == 0) /* A·x vanished for every start vector: M is zero. */
         return release(L, solver_vectors_lost);
     lanczos_append(L, w);
@@ -303,15 +315,15 @@ int32_t settled_run(const lanczos_work &L, int32_t wn, double tolerance)
 /* The first q Ritz vectors V·S[:, 0:q] into out (n rows of stride ldo,
  * which may be V itself): each entry summed over the L.k columns of V
  * ascending, the q entries of a row side by side (S transposed into ST,
- * k rows of q). */
-void ritz_rows(lanczos_work &L, int32_t q, double *out, int64_t ldo)
+ * k rows of q). Returns false when the poll said stop. */
+bool ritz_rows(lanczos_work &L, int32_t q, double *out, int64_t ldo)
 {
     const int32_t k = L.k;
     const int64_t kmax = L.kmax;
     for (int32_t j = 0; j < q; j++)
         for (int32_t i = 0; i < k; i++)
             L.ST[static_cast<int64_t>(i) * q + j] = L.S[j * kmax + i];
-    basis_combine(L.V, kmax, k, L.ST, q, L.n, out, ldo, L.row);
+    return basis_combine(L.V, kmax, k, L.ST, q, L.n, out, ldo, L.row, &L.work) != 0;
 }
 
 /* Of the first `run` Ritz pairs, the leading ones whose explicit backward
@@ -321,7 +333,8 @@ void ritz_rows(lanczos_work &L, int32_t q, double *out, int64_t ldo)
  * rounding, which this measure does not assume. Only the wanted pairs are
  * measured: when all of them hold, run is returned whole (the pair beyond
  * places σ only). lambda and modes (room for want pairs) serve as work,
- * L.residual receives the measures. */
+ * L.residual receives the measures. Returns step_interrupted when the poll
+ * said stop. */
 int32_t confirmed_run(lanczos_work &L, int32_t run, int32_t want, double tolerance,
                       double *lambda, double *modes)
 {
@@ -330,8 +343,9 @@ int32_t confirmed_run(lanczos_work &L, int32_t run, int32_t want, double toleran
         return run;
     for (int32_t j = 0; j < q; j++)
         lambda[j] = 1.0 / L.theta[j];
-    ritz_rows(L, q, modes, q);
-    pair_residuals(L.K, L.M, L.n, L.hbw, L.hbw, modes, q, lambda, q, L.residual, L.y);
+    if (!ritz_rows(L, q, modes, q) || !pair_residuals(L.K, L.M, L.n, L.hbw, L.hbw, modes, q,
+                                                      lambda, q, L.residual, L.y, &L.work))
+        return step_interrupted;
     for (int32_t j = 0; j < q; j++)
         if (!(L.residual[j] <= tolerance))
             return j;
@@ -351,12 +365,13 @@ int32_t confirmed_run(lanczos_work &L, int32_t run, int32_t want, double toleran
  *   run         out: settled, cut to the pairs whose explicit residual
  *               holds when the run reaches target, when wn is 0 or at the
  *               limit (confirmed_run)
- * Returns false when LAPACK fails. */
-bool settle(lanczos_work &L, int32_t wn, double tolerance, int32_t want, int32_t target,
-            bool at_limit, double *lambda, double *modes, int32_t *settled, int32_t *run)
+ * Returns solver_done, solver_no_memory when LAPACK fails, or
+ * solver_interrupted. */
+int32_t settle(lanczos_work &L, int32_t wn, double tolerance, int32_t want, int32_t target,
+               bool at_limit, double *lambda, double *modes, int32_t *settled, int32_t *run)
 {
     if (!ritz(L))
-        return false;
+        return solver_no_memory;
     int32_t s = wn == 0 ? L.k : settled_run(L, wn, tolerance);
     while (s > 0 && !(L.theta[s - 1] > 0.0))
         s = s - 1;
@@ -364,16 +379,18 @@ bool settle(lanczos_work &L, int32_t wn, double tolerance, int32_t want, int32_t
     *run = s;
     if (*run >= target || wn == 0 || at_limit)
         *run = confirmed_run(L, *run, want, tolerance, lambda, modes);
-    return true;
+    return *run == step_interrupted ? solver_interrupted : solver_done;
 }
 
 /* Thick restart: the first q Ritz vectors become V's first q columns, H
  * their diagonal of θ and S the unit matrix (the Ritz vectors are now V's
  * columns themselves); the basis holds q columns, and the caller appends
- * the block that goes on. */
-void restart(lanczos_work &L, int32_t q)
+ * the block that goes on. Returns false when the poll said stop (V is then
+ * partly overwritten). */
+bool restart(lanczos_work &L, int32_t q)
 {
-    ritz_rows(L, q, L.V, L.kmax);
+    if (!ritz_rows(L, q, L.V, L.kmax))
+        return false;
     const int64_t kmax = L.kmax;
     for (int64_t e = 0; e < kmax * kmax; e++) {
         L.H[e] = 0.0;
@@ -384,6 +401,7 @@ void restart(lanczos_work &L, int32_t q)
         L.S[i * kmax + i] = 1.0;
     }
     L.k = q;
+    return true;
 }
 
 /* How many vectors a thick restart keeps: kmax − restart_room·b, but never
@@ -448,8 +466,8 @@ int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome
  *   settled, want   the settled and the wanted pairs
  *   target          in/out: pairs the run must settle
  *   why             the count in why->sturm
- * Returns the fresh vectors kept, or −1 when the factorisation failed
- * (the cause in L.cause). */
+ * Returns the fresh vectors kept, or −1 when the factorisation failed or
+ * the poll said stop (the cause in L.cause). */
 int32_t refill(lanczos_work &L, int32_t settled, int32_t want, int32_t *target,
                lanczos_outcome *why)
 {
@@ -459,8 +477,12 @@ int32_t refill(lanczos_work &L, int32_t settled, int32_t want, int32_t *target,
     *target = why->sturm + 1 < n ? why->sturm + 1 : n;
     if (*target > kmax - restart_room * b)
         *target = kmax - restart_room * b > want ? kmax - restart_room * b : want;
-    restart(L, settled < kmax - b ? settled : kmax - b);
-    return lanczos_fresh_block(L, nullptr);
+    int32_t kept = step_interrupted;
+    if (restart(L, settled < kmax - b ? settled : kmax - b))
+        kept = lanczos_fresh_block(L, nullptr);
+    if (kept == step_interrupted)
+        L.cause = solver_interrupted;
+    return kept;
 }
 
 /* How a Sturm round ends. */
@@ -498,7 +520,7 @@ round_end sturm_round(lanczos_work &L, int32_t run, int32_t settled, int32_t wan
 /* The result: at most want pairs, λ = 1/θ ascending (θ descending), y = V·s
  * of unit length, into lambda and modes (stride the count); why->rejected
  * counts the settled pairs whose explicit residual left them out. Returns
- * the count. */
+ * the count, or step_interrupted when the poll said stop. */
 int32_t deliver(lanczos_work &L, int32_t run, int32_t settled, int32_t want, double *lambda,
                 double *modes, lanczos_outcome *why)
 {
@@ -509,7 +531,8 @@ int32_t deliver(lanczos_work &L, int32_t run, int32_t settled, int32_t want, dou
     why->rejected = settled > run ? settled - run : 0;
     for (int32_t j = 0; j < run; j++)
         lambda[j] = 1.0 / L.theta[j];
-    ritz_rows(L, run, modes, run);
+    if (!ritz_rows(L, run, modes, run))
+        return step_interrupted;
     normalise_columns(modes, L.n, run);
     return run;
 }
@@ -546,11 +569,13 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     for (;;) {
         int32_t wn = lanczos_step(L);
         taken = taken + 1;
-        if (interrupt_requested())
+        if (wn == step_interrupted || interrupt_requested())
             return release(L, solver_interrupted);
         const bool at_limit = limit > 0 && taken > limit;
-        if (!settle(L, wn, tolerance, want, target, at_limit, lambda, modes, &settled, &run))
-            return release(L, solver_no_memory);
+        const int32_t settling =
+            settle(L, wn, tolerance, want, target, at_limit, lambda, modes, &settled, &run);
+        if (settling != solver_done)
+            return release(L, settling);
 
         held_back = settled >= target && run < target ? held_back + 1 : 0;
         bool check = run >= target || held_back > held_back_steps;
@@ -558,6 +583,8 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
             /* Invariant below the target: go on from a fresh direction, if
              * A's range has one left. */
             wn = lanczos_fresh_block(L, nullptr);
+            if (wn == step_interrupted)
+                return release(L, solver_interrupted);
             check = wn == 0 || L.k + wn > L.kmax;
         }
         if (check) {
@@ -572,11 +599,15 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
             break;
         } else if (L.k + wn > L.kmax) {
             /* Thick restart: the leading Ritz vectors, then Z goes on. */
-            restart(L, restart_size(L, settled));
+            if (!restart(L, restart_size(L, settled)))
+                return release(L, solver_interrupted);
         }
         lanczos_append(L, wn);
     }
-    *nconv = deliver(L, run, settled, want, lambda, modes, why);
+    const int32_t delivered = deliver(L, run, settled, want, lambda, modes, why);
+    if (delivered == step_interrupted)
+        return release(L, solver_interrupted);
+    *nconv = delivered;
     *steps = stopped ? -taken : taken;
     return release(L, solver_done);
 }

@@ -4,7 +4,9 @@
  * what remains, which gives the coupling R to the next block; and the fresh
  * blocks that start the basis or refill it. Every value is summed by the
  * caller's thread in a fixed order, apart from the band kernels and the
- * basis products, whose values do not depend on the team. */
+ * basis products, whose values do not depend on the team. The kernels
+ * advance the interrupt meter L.work; once one of them reports that the
+ * poll said stop, the step goes no further. */
 #include <cmath>
 
 #include "block_work.h"
@@ -40,44 +42,52 @@ double next_random(uint64_t *state)
            static_cast<double>(int64_t(1) << 52);
 }
 
-/* Z = A·X for w vectors of X (stride w): X ← M·X, then Z = K⁻¹·X. */
-void apply_operator(lanczos_work &L, int32_t w)
+/* Z = A·X for w vectors of X (stride w): MZ = M·X, then Z = K⁻¹·MZ.
+ * Returns false when the poll said stop. */
+bool apply_operator(lanczos_work &L, int32_t w)
 {
-    band_block_product(L.M, L.X, L.MZ, L.n, L.hbw, w, L.team);
-    band_substitute(L.U, L.MZ, L.Z, L.n, L.hbw, w, L.team);
+    return band_block_product(L.M, L.X, L.MZ, L.n, L.hbw, w, L.team, &L.work) &&
+           band_substitute(L.U, L.MZ, L.Z, L.n, L.hbw, w, L.team, &L.work);
 }
 
 /* MZ = M·Z for the w vectors of Z (stride w), and their squared M-norms
  * into norms, each summed over the rows in order. The products are formed
  * afresh, never carried through a subtraction: where most of a vector
- * cancels, a carried M·Z keeps the rounding of what cancelled. */
-void measure(lanczos_work &L, int32_t w, double *norms)
+ * cancels, a carried M·Z keeps the rounding of what cancelled. Returns
+ * false when the poll said stop. */
+bool measure(lanczos_work &L, int32_t w, double *norms)
 {
     const int64_t n = L.n;
-    band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team);
+    if (!band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team, &L.work))
+        return false;
     for (int32_t j = 0; j < w; j++)
         norms[j] = 0.0;
     for (int64_t r = 0; r < n; r++)
         for (int32_t j = 0; j < w; j++)
             norms[j] = norms[j] + L.MZ[r * w + j] * L.Z[r * w + j];
+    return true;
 }
 
 /* Z = Z − V·C over the columns c0 … k − 1 of V, C = Vᵀ·MZ from the measured
- * MZ; the coefficients are added into H[c0:k, col : col + w] when col >= 0. */
-void project(lanczos_work &L, int32_t c0, int32_t k, int32_t w, int32_t col)
+ * MZ; the coefficients are added into H[c0:k, col : col + w] when col >= 0.
+ * Returns false when the poll said stop (H then unchanged). */
+bool project(lanczos_work &L, int32_t c0, int32_t k, int32_t w, int32_t col)
 {
     const int64_t n = L.n, kmax = L.kmax;
     const int32_t span = k - c0;
-    basis_coefficients(L.V + c0, kmax, span, L.MZ, w, n, L.C);
+    if (!basis_coefficients(L.V + c0, kmax, span, L.MZ, w, n, L.C, &L.work))
+        return false;
     for (int32_t j = 0; j < w; j++)
         for (int32_t i = 0; i < span; i++)
             L.CT[static_cast<int64_t>(i) * w + j] = L.C[static_cast<int64_t>(j) * span + i];
-    basis_subtract(L.V + c0, kmax, span, L.CT, w, n, L.Z);
+    if (!basis_subtract(L.V + c0, kmax, span, L.CT, w, n, L.Z, &L.work))
+        return false;
     if (col >= 0)
         for (int32_t j = 0; j < w; j++)
             for (int32_t i = 0; i < span; i++)
                 L.H[static_cast<int64_t>(col + j) * kmax + c0 + i] +=
                     L.C[static_cast<int64_t>(j) * span + i];
+    return true;
 }
 
 /* Whether some vector kept at most kept_share of its squared M-norm, where
@@ -98,43 +108,49 @@ bool lost_half(const double *before, const double *after, int32_t w)
  * pass is allowed for the cancellation of an operator many decades wide).
  * first receives the squared M-norms of the w vectors on entry, the scale
  * of the operator applied to each, against which orthonormalise_block
- * tells rounding from a direction; M·Z is left measured in MZ. */
-void orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col, double *first)
+ * tells rounding from a direction; M·Z is left measured in MZ. Returns
+ * false when the poll said stop. */
+bool orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col, double *first)
 {
     double before[max_block], after[max_block];
-    measure(L, w, first);
+    if (!measure(L, w, first))
+        return false;
     if (k < 1)
-        return;
+        return true;
     const int32_t local = col >= 0 ? (col - L.b > 0 ? col - L.b : 0) : k;
     if (local > 0 && local < k) {
-        project(L, local, k, w, col);
-        measure(L, w, before);
+        if (!project(L, local, k, w, col) || !measure(L, w, before))
+            return false;
     } else {
         for (int32_t j = 0; j < w; j++)
             before[j] = first[j];
     }
     for (int32_t pass = 0; pass < orthogonal_passes; pass++) {
-        project(L, 0, k, w, col);
-        measure(L, w, after);
+        if (!project(L, 0, k, w, col) || !measure(L, w, after))
+            return false;
         if (!lost_half(before, after, w))
             break;
         for (int32_t j = 0; j < w; j++)
             before[j] = after[j];
     }
+    return true;
 }
 
 /* The M-products of vector j of Z (stride w) afresh into its column of MZ,
- * and its squared M-norm. y: n doubles. */
-double remeasure(lanczos_work &L, int32_t w, int32_t j)
+ * and its squared M-norm into *norm. y: n doubles. Returns false when the
+ * poll said stop. */
+bool remeasure(lanczos_work &L, int32_t w, int32_t j, double *norm)
 {
     const int64_t n = L.n;
-    band_vector_product(L.M, L.Z, L.y, L.n, L.hbw, w, j, L.team);
-    double norm = 0.0;
+    if (!band_vector_product(L.M, L.Z, L.y, L.n, L.hbw, w, j, L.team, &L.work))
+        return false;
+    double sum = 0.0;
     for (int64_t r = 0; r < n; r++) {
         L.MZ[r * w + j] = L.y[r];
-        norm = norm + L.y[r] * L.Z[r * w + j];
+        sum = sum + L.y[r] * L.Z[r * w + j];
     }
-    return norm;
+    *norm = sum;
+    return true;
 }
 
 /* Subtracts from vector j of Z its M-components along the kept vectors
@@ -167,7 +183,8 @@ void subtract_kept(lanczos_work &L, int32_t w, int32_t j, const int32_t *index, 
  * against its norm on entry here instead, such a remnant would pass and be
  * scaled up to a basis vector. MZ holds M·Z as orthogonalise measured it.
  * Returns the kept count; the kept vectors are packed to stride kept in Z,
- * and M times them into X. */
+ * and M times them into X. Returns step_interrupted when the poll said
+ * stop. */
 int32_t orthonormalise_block(lanczos_work &L, int32_t w, const double *first)
 {
     const int64_t n = L.n;
@@ -183,7 +200,8 @@ int32_t orthonormalise_block(lanczos_work &L, int32_t w, const double *first)
         for (int32_t pass = 0; pass < column_passes && kept > 0; pass++) {
             subtract_kept(L, w, j, index, kept);
             const double start = after;
-            after = remeasure(L, w, j);
+            if (!remeasure(L, w, j, &after))
+                return step_interrupted;
             if (after > kept_share * start)
                 break;
         }
@@ -210,13 +228,13 @@ int32_t orthonormalise_block(lanczos_work &L, int32_t w, const double *first)
 }
 
 /* A fresh block of w vectors: A applied to pseudo-random vectors (or to
- * the caller's start block). */
-void fresh_block(lanczos_work &L, int32_t w, const double *start)
+ * the caller's start block). Returns false when the poll said stop. */
+bool fresh_block(lanczos_work &L, int32_t w, const double *start)
 {
     const int64_t count = static_cast<int64_t>(L.n) * w;
     for (int64_t p = 0; p < count; p++)
         L.X[p] = start != nullptr ? start[p] : next_random(&L.seed);
-    apply_operator(L, w);
+    return apply_operator(L, w);
 }
 
 /* Appends the kept vectors of Z (stride w) as columns k … k + w − 1 of V. */
@@ -251,17 +269,18 @@ void mirror(lanczos_work &L, int32_t k, int32_t col, int32_t w)
 int32_t lanczos_step(lanczos_work &L)
 {
     double first[max_block];
-    band_substitute(L.U, L.X, L.Z, L.n, L.hbw, L.w, L.team);
-    orthogonalise(L, L.k, L.w, L.last, first);
+    if (!band_substitute(L.U, L.X, L.Z, L.n, L.hbw, L.w, L.team, &L.work) ||
+        !orthogonalise(L, L.k, L.w, L.last, first))
+        return step_interrupted;
     mirror(L, L.k, L.last, L.w);
     return orthonormalise_block(L, L.w, first);
 }
 
 int32_t lanczos_fresh_block(lanczos_work &L, const double *start)
 {
-    fresh_block(L, L.b, start);
     double first[max_block];
-    orthogonalise(L, L.k, L.b, -1, first);
+    if (!fresh_block(L, L.b, start) || !orthogonalise(L, L.k, L.b, -1, first))
+        return step_interrupted;
     return orthonormalise_block(L, L.b, first);
 }
 

@@ -36,6 +36,7 @@ struct lanczos_work {
     double *row;      /* work of basis_combine: 4·kmax */
     double *y;        /* one vector's products: 3·n */
     thread_team *team;
+    int64_t work; /* the interrupt meter of the kernels (interrupt_after) */
     uint64_t seed;
     int32_t k;       /* columns of V in use */
     int32_t last, w; /* the newest block: columns last … last + w − 1 */
@@ -45,12 +46,16 @@ struct lanczos_work {
  * M-orthogonalised against V (its coefficients become the columns last …
  * last + w − 1 of H, mirrored into their rows) and M-orthonormalised,
  * which leaves the coupling to the next block in R, the kept vectors in Z
- * and M times them in X. Returns how many vectors were kept. */
+ * and M times them in X. Returns how many vectors were kept, or
+ * step_interrupted when the interrupt poll, asked through L.work inside
+ * the kernels, said stop (Z, X, H and R are then incomplete). */
+constexpr int32_t step_interrupted = -1;
 int32_t lanczos_step(lanczos_work &L);
 
 /* A fresh block of b directions M-orthogonal to the k columns of V: A
  * applied to start (n rows × b), or to fixed pseudo-random vectors when
- * start is NULL; left in Z, M times it in X. Returns how many survived. */
+ * start is NULL; left in Z, M times it in X. Returns how many survived, or
+ * step_interrupted. */
 int32_t lanczos_fresh_block(lanczos_work &L, const double *start);
 
 /* Appends the w kept vectors of Z as the newest block of V. */

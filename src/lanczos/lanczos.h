@@ -36,16 +36,22 @@ int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, d
 
 /* ---- basis products (basis_kernels.cpp) --------------------------------- */
 
+/* They run on the caller's thread in chunks of rows of about interrupt_work
+ * multiply-adds and advance the caller's interrupt meter (NULL: none) after
+ * each; they return 1, or 0 as soon as the poll says stop (the output then
+ * incomplete). The chunks change no bit. */
+
 /* C (w rows of k) = MZᵀ·V over the n rows; V has stride ldv, MZ stride w. */
-void basis_coefficients(const double *V, int64_t ldv, int32_t k, const double *MZ, int32_t w,
-                        int64_t n, double *C);
+int32_t basis_coefficients(const double *V, int64_t ldv, int32_t k, const double *MZ, int32_t w,
+                           int64_t n, double *C, int64_t *meter = nullptr);
 /* Z = Z − V·C, CT being C transposed (k rows of w); Z has stride w. */
-void basis_subtract(const double *V, int64_t ldv, int32_t k, const double *CT, int32_t w,
-                    int64_t n, double *Z);
+int32_t basis_subtract(const double *V, int64_t ldv, int32_t k, const double *CT, int32_t w,
+                       int64_t n, double *Z, int64_t *meter = nullptr);
 /* Y = V·S, ST being S transposed (k rows of q); Y has stride ldy and may be
  * V; work holds 4·q doubles. */
-void basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST, int32_t q,
-                   int64_t n, double *Y, int64_t ldy, double *work);
+int32_t basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST, int32_t q,
+                      int64_t n, double *Y, int64_t ldy, double *work,
+                      int64_t *meter = nullptr);
 
 /* ---- the solver (block_lanczos.cpp) ------------------------------------ */
 
@@ -60,6 +66,7 @@ struct lanczos_outcome {
                              residual of the pair or of a lower one missed the
                              tolerance (see block_lanczos) */
     int32_t below = 0;    /* the settled eigenvalues below sigma at the count */
+    int32_t threads = 0;  /* the size of the thread team it ran with */
 };
 
 /* Settings a caller may change; lanczos_defaults for the module. */

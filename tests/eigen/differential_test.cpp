@@ -1,6 +1,8 @@
 /* The fast kernels against the literal routines of tests/eigen/reference:
  * the same inputs must give the same bytes, the same results and the same
- * notify sequence, for every team size. */
+ * notify sequence, for every team size, for chunks of interrupt_work (as
+ * in the module) and of a few thousand units (many chunks in small
+ * problems), and with the interrupt meter asking a poll that says no. */
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +17,8 @@
 #include "eigen/eigen.h"
 #include "eigen/reference/reference.h"
 #include "support/capture.h"
+#include "support/chunk_work.h"
+#include "support/scripted_poll.h"
 
 using namespace torvak;
 
@@ -35,6 +39,13 @@ int32_t result_code(int32_t cause)
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
 const int32_t team_sizes[] = {1, 2, 3, 8};
+/* The work of a chunk: interrupt_work, and few enough units that the
+ * small problems below have many chunks of a row or a few each. */
+const int64_t chunk_units[] = {0, 1 << 12};
+
+/* A meter one unit short of a question: the poll is asked after the first
+ * chunk of a kernel, whatever its size. */
+const int64_t meter_start = interrupt_work - 1;
 
 typedef std::vector<double> doubles;
 
@@ -87,20 +98,26 @@ struct shape {
     int32_t n, hbw, m;
 };
 
-/* Orders 1, 2, small, a few hundred and one beyond the largest row block of
- * a kernel (so that every partition has several parts and part boundaries
- * fall inside the band); half bandwidths 1, 2 and beyond the order; no
- * vector, one, more vectors than rows, and widths that leave every tile
- * remainder. */
+/* Orders 1, 2, small, a few hundred and beyond the row blocks of a kernel
+ * (so that a partition has several parts and part boundaries fall inside
+ * the band); half bandwidths 1, 2 and beyond the order; no vector, one,
+ * more vectors than rows, and widths that leave every tile remainder. The
+ * last one is cut into several chunks of interrupt_work too: three of the
+ * block product, two of each sweep of the substitution. */
 const shape shapes[] = {{1, 1, 1},   {1, 3, 2},    {2, 1, 3},    {2, 2, 0},   {2, 2, 5},
                         {3, 2, 2},   {5, 8, 3},    {7, 2, 9},    {9, 4, 1},   {40, 5, 15},
                         {64, 12, 7}, {257, 1, 4},  {300, 20, 11}, {311, 33, 17}, {400, 2, 20},
-                        {260, 300, 8}, {2051, 7, 5}};
+                        {260, 300, 8}, {2051, 7, 5}, {3000, 150, 40}};
 
 std::string name(const shape &s, int32_t threads)
 {
     return "n " + std::to_string(s.n) + " hbw " + std::to_string(s.hbw) + " m " +
            std::to_string(s.m) + " threads " + std::to_string(threads);
+}
+
+std::string name(const shape &s, int32_t threads, int64_t units)
+{
+    return name(s, threads) + " chunk " + (units > 0 ? std::to_string(units) : "interrupt_work");
 }
 
 TEST(Differential, BlockAndVectorProducts)
@@ -113,19 +130,36 @@ TEST(Differential, BlockAndVectorProducts)
             x[3] = nan_value; /* one NaN spreads through its band */
         doubles expected(x.size(), -7.0);
         reference_band_block_product(a.data(), x.data(), expected.data(), s.n, s.hbw, s.m);
-        for (int32_t threads : team_sizes) {
-            team_of t(threads);
-            doubles y(x.size(), -9.0);
-            band_block_product(a.data(), x.data(), y.data(), s.n, s.hbw, s.m, t.team);
-            EXPECT_TRUE(same_bytes(y, expected)) << name(s, threads);
-            for (int32_t j = 0; j < s.m; j++) {
-                doubles rows(s.n, -9.0), literal(s.n);
-                band_vector_product(a.data(), x.data(), rows.data(), s.n, s.hbw, s.m, j, t.team);
-                for (int32_t i = 0; i < s.n; i++)
-                    literal[i] = reference_band_row_sum(a.data(), x.data(), s.n, s.hbw, s.m, i, j);
-                EXPECT_TRUE(same_bytes(rows, literal)) << name(s, threads) << " vector " << j;
+        std::vector<doubles> literal(s.m, doubles(s.n));
+        for (int32_t j = 0; j < s.m; j++)
+            for (int32_t i = 0; i < s.n; i++)
+                literal[j][i] = reference_band_row_sum(a.data(), x.data(), s.n, s.hbw, s.m, i, j);
+        for (int64_t units : chunk_units)
+            for (int32_t threads : team_sizes) {
+                const chunk_work_scope cut(units);
+                const std::string what = name(s, threads, units);
+                team_of t(threads);
+                scripted_poll never(0);
+                int64_t meter = meter_start;
+                doubles y(x.size(), -9.0);
+                EXPECT_EQ(
+                    band_block_product(a.data(), x.data(), y.data(), s.n, s.hbw, s.m, t.team,
+                                       &meter),
+                    1)
+                    << what;
+                EXPECT_TRUE(same_bytes(y, expected)) << what;
+                EXPECT_TRUE(s.m == 0 || never.asked() > 0) << what;
+                for (int32_t j = 0; j < s.m; j++) {
+                    doubles rows(s.n, -9.0);
+                    meter = meter_start;
+                    EXPECT_EQ(band_vector_product(a.data(), x.data(), rows.data(), s.n, s.hbw,
+                                                  s.m, j, t.team, &meter),
+                              1)
+                        << what;
+                    EXPECT_TRUE(same_bytes(rows, literal[j])) << what << " vector " << j;
+                }
+                EXPECT_EQ(never.asked_off_thread(), 0) << what;
             }
-        }
     }
 }
 
@@ -146,15 +180,25 @@ TEST(Differential, SubstitutionBytesAndNotifySequence)
             reference_band_substitute(u.data(), b.data(), expected.data(), s.n, s.hbw, s.m);
             expected_events = events.list();
         }
-        for (int32_t threads : team_sizes) {
-            team_of t(threads);
-            doubles x(b.size(), -9.0);
-            notify_capture events;
-            band_substitute(u.data(), b.data(), x.data(), s.n, s.hbw, s.m, t.team);
-            EXPECT_TRUE(same_bytes(x, expected)) << name(s, threads);
-            EXPECT_TRUE(same_bytes(b, b_before)) << name(s, threads);
-            EXPECT_TRUE(events.list() == expected_events) << name(s, threads);
-        }
+        for (int64_t units : chunk_units)
+            for (int32_t threads : team_sizes) {
+                const chunk_work_scope cut(units);
+                const std::string what = name(s, threads, units);
+                team_of t(threads);
+                scripted_poll never(0);
+                int64_t meter = meter_start;
+                doubles x(b.size(), -9.0);
+                notify_capture events;
+                EXPECT_EQ(band_substitute(u.data(), b.data(), x.data(), s.n, s.hbw, s.m, t.team,
+                                          &meter),
+                          1)
+                    << what;
+                EXPECT_TRUE(same_bytes(x, expected)) << what;
+                EXPECT_TRUE(same_bytes(b, b_before)) << what;
+                EXPECT_TRUE(events.list() == expected_events) << what;
+                EXPECT_TRUE(s.m == 0 || never.asked() > 0) << what;
+                EXPECT_EQ(never.asked_off_thread(), 0) << what;
+            }
     }
 }
 
@@ -275,22 +319,32 @@ TEST(Differential, GramSchmidtWithRemovals)
         reference_m_gram_schmidt(expected_x.data(), M.data(), expected_r.data(), c.n, c.hbw,
                                  &expected_count);
         /* With and without the block of row sums formed once for all vectors. */
-        for (int32_t threads : team_sizes) {
-            for (bool block : {false, true}) {
-                team_of t(threads);
-                doubles x = X, r(rsize, -7.0), work(c.n);
-                doubles Y(static_cast<size_t>(c.n) * c.m + 1, -7.0);
-                int32_t count = c.m;
-                m_gram_schmidt(x.data(), M.data(), r.data(), work.data(), c.n, c.hbw, &count,
-                               t.team, block ? Y.data() : nullptr);
-                EXPECT_EQ(count, expected_count) << c.name << " threads " << threads
-                                                 << " block " << block;
-                EXPECT_TRUE(same_bytes(x, expected_x)) << c.name << " threads " << threads
-                                                       << " block " << block;
-                EXPECT_TRUE(same_bytes(r, expected_r)) << c.name << " threads " << threads
-                                                       << " block " << block;
+        for (int64_t units : chunk_units)
+            for (int32_t threads : team_sizes) {
+                for (bool block : {false, true}) {
+                    const chunk_work_scope cut(units);
+                    const std::string what = std::string(c.name) + " threads " +
+                                             std::to_string(threads) + " block " +
+                                             std::to_string(block) + " chunk " +
+                                             std::to_string(units);
+                    team_of t(threads);
+                    scripted_poll never(0);
+                    int64_t meter = meter_start;
+                    doubles x = X, r(rsize, -7.0), work(c.n);
+                    doubles Y(static_cast<size_t>(c.n) * c.m + 1, -7.0);
+                    int32_t count = c.m;
+                    EXPECT_EQ(m_gram_schmidt(x.data(), M.data(), r.data(), work.data(), c.n,
+                                             c.hbw, &count, t.team, block ? Y.data() : nullptr,
+                                             &meter),
+                              1)
+                        << what;
+                    EXPECT_EQ(count, expected_count) << what;
+                    EXPECT_TRUE(same_bytes(x, expected_x)) << what;
+                    EXPECT_TRUE(same_bytes(r, expected_r)) << what;
+                    EXPECT_TRUE(c.m == 0 || never.asked() > 0) << what;
+                    EXPECT_EQ(never.asked_off_thread(), 0) << what;
+                }
             }
-        }
     }
 }
 
@@ -308,7 +362,10 @@ const solve_case solve_cases[] = {
     {"removal in the second pass", 4, 2, 2, 10000, true},
     {"no vector", 20, 3, 0, 10, false},
     {"wide band", 120, 40, 6, 300, false},
-    {"rows in several blocks", 1100, 4, 3, 30, false}};
+    {"rows in several blocks", 1100, 4, 3, 30, false},
+    /* the block product alone more than interrupt_work: the poll is asked
+     * inside the kernels, several times a pass */
+    {"passes of several chunks", 2400, 90, 40, 2, false}};
 
 /* The whole solve against the literal one; the cases also check that they
  * reach their paths: one stops by the limit, one loses a vector, one ends
@@ -317,7 +374,7 @@ TEST(Differential, InverseIterationWholeRun)
 {
     std::mt19937_64 gen(15);
     const size_t cases = sizeof solve_cases / sizeof solve_cases[0];
-    int32_t results[cases], iterations[cases], nconvs[cases];
+    int32_t results[cases], iterations[cases], nconvs[cases], questions[cases];
     for (size_t k = 0; k < cases; k++) {
         const solve_case &c = solve_cases[k];
         doubles K = random_band(gen, c.n, c.hbw, true);
@@ -335,20 +392,28 @@ TEST(Differential, InverseIterationWholeRun)
         results[k] = reference_inverse_iteration(K.data(), M.data(), c.n, c.hbw, c.hbw, c.neig,
                                                  &iterations[k], 1e-8, &nconvs[k],
                                                  expected_lambda.data(), expected_modes.data());
-        for (int32_t threads : {0, 1, 2, 3, 8}) {
-            doubles lambda(count, -7.0), modes(size, -7.0);
-            int32_t iteration = c.limit, nconv = -5;
-            const int64_t live = alloc_live_count();
-            const int32_t result = result_code(
-                inverse_iteration(K.data(), M.data(), c.n, c.hbw, c.hbw, c.neig, &iteration, 1e-8,
-                                  &nconv, lambda.data(), modes.data(), threads));
-            EXPECT_EQ(alloc_live_count(), live) << c.name;
-            EXPECT_EQ(result, results[k]) << c.name << " threads " << threads;
-            EXPECT_EQ(iteration, iterations[k]) << c.name << " threads " << threads;
-            EXPECT_EQ(nconv, nconvs[k]) << c.name << " threads " << threads;
-            EXPECT_TRUE(same_bytes(lambda, expected_lambda)) << c.name << " threads " << threads;
-            EXPECT_TRUE(same_bytes(modes, expected_modes)) << c.name << " threads " << threads;
-        }
+        for (int64_t units : chunk_units)
+            for (int32_t threads : {0, 1, 2, 3, 8}) {
+                const chunk_work_scope cut(units);
+                const std::string what = std::string(c.name) + " threads " +
+                                         std::to_string(threads) + " chunk " +
+                                         std::to_string(units);
+                scripted_poll never(0);
+                doubles lambda(count, -7.0), modes(size, -7.0);
+                int32_t iteration = c.limit, nconv = -5;
+                const int64_t live = alloc_live_count();
+                const int32_t result = result_code(
+                    inverse_iteration(K.data(), M.data(), c.n, c.hbw, c.hbw, c.neig, &iteration,
+                                      1e-8, &nconv, lambda.data(), modes.data(), threads));
+                EXPECT_EQ(alloc_live_count(), live) << what;
+                EXPECT_EQ(result, results[k]) << what;
+                EXPECT_EQ(iteration, iterations[k]) << what;
+                EXPECT_EQ(nconv, nconvs[k]) << what;
+                EXPECT_TRUE(same_bytes(lambda, expected_lambda)) << what;
+                EXPECT_TRUE(same_bytes(modes, expected_modes)) << what;
+                EXPECT_EQ(never.asked_off_thread(), 0) << what;
+                questions[k] = never.asked();
+            }
     }
     EXPECT_EQ(results[0], 1);
     EXPECT_GT(iterations[0], 0);
@@ -361,6 +426,9 @@ TEST(Differential, InverseIterationWholeRun)
     EXPECT_GT(iterations[4], 0);
     EXPECT_EQ(nconvs[4], 1);
     EXPECT_EQ(results[5], -1);
+    /* Stopped by the limit after three passes, with questions inside them. */
+    EXPECT_EQ(iterations[8], -3);
+    EXPECT_GT(questions[8], 2 * 3);
 }
 
 /* Every way out of a threaded solve releases what it obtained, the team

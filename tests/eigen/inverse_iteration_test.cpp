@@ -545,7 +545,9 @@ TEST(InverseIteration, InterruptAfterKPassesReturnsNothing)
             SCOPED_TRACE(testing::Message() << k << " passes, threads " << threads);
             scripted_poll poll(k);
             outcome_run r(c.K, c.M, 6, 2, 2, 3, pass_limit, threads);
-            EXPECT_EQ(poll.asked(), k); /* once per pass */
+            /* A pass this small asks once, at its end: its kernels do far
+             * less than interrupt_work. */
+            EXPECT_EQ(poll.asked(), k);
             EXPECT_EQ(r.cause, solver_interrupted);
             EXPECT_EQ(r.nconv, 0);
             EXPECT_EQ(r.iteration, pass_limit);
@@ -578,6 +580,76 @@ TEST(InverseIteration, InterruptedCallLeavesNoThread)
 #if defined(__linux__)
     EXPECT_EQ(threads_at_question, before + 2);
 #endif
+}
+
+/* Kernels that begin (a factorisation or a substitution: notify_start)
+ * once the poll has said yes, counted while alive. */
+class starts_after_yes {
+public:
+    starts_after_yes() { count() = 0, set_notify_observers(on_event, nullptr); }
+    ~starts_after_yes() { set_notify_observers(nullptr, nullptr); }
+    int32_t seen() const { return count(); }
+
+private:
+    static int32_t &count()
+    {
+        static int32_t c = 0;
+        return c;
+    }
+    static void on_event(int32_t code, int32_t, int32_t)
+    {
+        if (code == notify_start && interrupt_latched())
+            count() = count() + 1;
+    }
+};
+
+/* A pencil whose passes ask the poll several times: the block product of
+ * a pass alone (n·(2·hbw − 1)·neig) is more than interrupt_work, and so is
+ * the substitution; the factorisation (n·hbw²) is less and asks nothing. A
+ * yes at any question ends the call at once: the kernel in hand returns,
+ * no kernel begins and no work is metered after it, nothing stays
+ * allocated, no thread is left, and every question is asked on the
+ * caller's thread. */
+TEST(InverseIteration, InterruptInsideAPassEndsTheKernelInHand)
+{
+    const int32_t n = 3000, hbw = 40, neig = 80, limit = 1;
+    ASSERT_GT(static_cast<int64_t>(n) * (2 * hbw - 1) * neig, interrupt_work);
+    ASSERT_LT(static_cast<int64_t>(n) * hbw * hbw, interrupt_work);
+    std::vector<double> K(static_cast<size_t>(n) * hbw, 0.0), M(K.size(), 0.0);
+    for (int32_t i = 0; i < n; i++) {
+        for (int32_t d = 1; d < hbw && i + d < n; d++) {
+            K[static_cast<size_t>(i) * hbw + d] = -1.0 / d;
+            M[static_cast<size_t>(i) * hbw + d] = 0.5 / (d + i % 7);
+        }
+        K[static_cast<size_t>(i) * hbw] = 4.0 * hbw;
+        M[static_cast<size_t>(i) * hbw] = 2.0 * hbw;
+    }
+    int32_t questions = 0;
+    {
+        scripted_poll never(0);
+        outcome_run r(K, M, n, hbw, hbw, neig, limit, 3);
+        ASSERT_EQ(r.cause, solver_done);
+        ASSERT_EQ(r.iteration, -(limit + 1));
+        questions = never.asked();
+        EXPECT_EQ(never.asked_off_thread(), 0);
+    }
+    /* Once at the end of each pass, and more than once inside it. */
+    EXPECT_GT(questions, 2 * (limit + 1));
+    for (int32_t k : {1, 2, questions / 2, questions - 1, questions})
+        for (int32_t threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "yes at question " << k << " of " << questions
+                                            << ", threads " << threads);
+            scripted_poll poll(k);
+            starts_after_yes starts;
+            outcome_run r(K, M, n, hbw, hbw, neig, limit, threads);
+            EXPECT_EQ(r.cause, solver_interrupted);
+            EXPECT_EQ(r.nconv, 0);
+            EXPECT_EQ(r.iteration, limit);
+            EXPECT_EQ(poll.asked(), k);
+            EXPECT_EQ(poll.asked_off_thread(), 0);
+            EXPECT_EQ(starts.seen(), 0) << "a kernel began after the poll said yes";
+            EXPECT_EQ(interrupt_work_after_yes(), 0) << "work was done after the poll said yes";
+        }
 }
 
 /* A stop inside the factorisation is an interrupt, not a refusal. */
@@ -645,4 +717,24 @@ TEST(MNormaliseColumns, UnitMassNormKeepingTheSign)
         for (int32_t r = 0; r < n; r++)
             EXPECT_NEAR(X[r * nc + c], scale * before[r * nc + c], 1e-15 * std::fabs(X[r * nc + c]));
     }
+}
+
+/* An explicit count is capped to the cores the process may use; the
+ * automatic one is serial below two shares of serial_work and never above
+ * the idle cores, which are at least one and at most the usable ones. */
+TEST(SolverThreads, ExplicitCountsCappedAutomaticWithinTheIdleCores)
+{
+    const int32_t cores = usable_cores();
+    const int32_t idle = idle_cores();
+    EXPECT_GE(idle, 1);
+    EXPECT_LE(idle, cores);
+    EXPECT_EQ(solver_threads(1, 1000, 10, 10, 4), 1);
+    EXPECT_EQ(solver_threads(cores, 10, 2, 2, 1), cores);
+    EXPECT_EQ(solver_threads(cores + 1, 10, 2, 2, 1), cores);
+    EXPECT_EQ(solver_threads(256, 10, 2, 2, 1), cores);
+    /* n·hbw·vectors of one share and a half: serial, whatever the cores. */
+    EXPECT_EQ(solver_threads(0, static_cast<int32_t>(serial_work / 8 * 3 / 2), 8, 8, 1), 1);
+    const int32_t many = solver_threads(0, 1 << 20, 64, 64, 16);
+    EXPECT_GE(many, 1);
+    EXPECT_LE(many, cores);
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "base/base.h"
@@ -448,6 +451,93 @@ TEST(BlockLanczos, InterruptEndsTheCallWithNothing)
             EXPECT_EQ(r.nconv, 0);
             EXPECT_EQ(r.steps, 10000);
             EXPECT_EQ(alloc_live_count(), live);
+        }
+}
+
+/* Threads of this process now (Linux; elsewhere 0, which makes the checks
+ * trivially equal). */
+int32_t thread_count()
+{
+    int32_t count = 0;
+#if defined(__linux__)
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        count++;
+    }
+#endif
+    return count;
+}
+
+/* The thread count once the workers that were joined have left the task
+ * list, which the kernel may take a moment over; gives up after 2 s. */
+int32_t thread_count_settled(int32_t expected)
+{
+    for (int i = 0; i < 200 && thread_count() != expected; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return thread_count();
+}
+
+/* Kernels that begin (a factorisation or a substitution: notify_start)
+ * once the poll has said yes, counted while alive. */
+class starts_after_yes {
+public:
+    starts_after_yes() { count() = 0, set_notify_observers(on_event, nullptr); }
+    ~starts_after_yes() { set_notify_observers(nullptr, nullptr); }
+    int32_t seen() const { return count(); }
+
+private:
+    static int32_t &count()
+    {
+        static int32_t c = 0;
+        return c;
+    }
+    static void on_event(int32_t code, int32_t, int32_t)
+    {
+        if (code == notify_start && interrupt_latched())
+            count() = count() + 1;
+    }
+};
+
+/* A pencil whose block steps ask the poll several times inside their
+ * kernels (the factorisation, n·hbw², less than interrupt_work, asks
+ * nothing): a yes at any question ends the call at once, with nothing
+ * returned, no kernel begun and no work metered after it, nothing
+ * allocated and no thread left, every question asked on the caller's
+ * thread. */
+TEST(BlockLanczos, InterruptInsideAStepEndsTheCall)
+{
+    const pencil p = random_pencil(8000, 40, 5u);
+    ASSERT_LT(static_cast<int64_t>(p.n) * p.hbw * p.hbw, interrupt_work);
+    const int32_t neig = 8, limit = 3;
+    int32_t questions = 0;
+    {
+        scripted_poll never(0);
+        run_result r = run(p, neig, 1e-10, nullptr, 3, limit);
+        ASSERT_EQ(r.cause, solver_done);
+        ASSERT_EQ(r.steps, -(limit + 1));
+        questions = never.asked();
+        EXPECT_EQ(never.asked_off_thread(), 0);
+    }
+    /* After each step, and more than once inside it. */
+    EXPECT_GT(questions, 2 * (limit + 1));
+    const int32_t threads_before = thread_count();
+    for (int32_t k : {1, 2, questions / 2, questions - 1, questions})
+        for (int32_t threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "yes at question " << k << " of " << questions
+                                            << ", threads " << threads);
+            const int64_t live = alloc_live_count();
+            scripted_poll poll(k);
+            starts_after_yes starts;
+            run_result r = run(p, neig, 1e-10, nullptr, threads, limit);
+            EXPECT_EQ(r.cause, solver_interrupted);
+            EXPECT_EQ(r.nconv, 0);
+            EXPECT_EQ(r.steps, limit);
+            EXPECT_EQ(poll.asked(), k);
+            EXPECT_EQ(poll.asked_off_thread(), 0);
+            EXPECT_EQ(starts.seen(), 0) << "a kernel began after the poll said yes";
+            EXPECT_EQ(interrupt_work_after_yes(), 0) << "work was done after the poll said yes";
+            EXPECT_EQ(alloc_live_count(), live);
+            EXPECT_EQ(thread_count_settled(threads_before), threads_before);
         }
 }
 
