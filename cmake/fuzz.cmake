@@ -17,7 +17,8 @@ add_link_options(-fsanitize=address,undefined)
 set(TORVAK_OCTAVE OFF)
 set(TORVAK_BENCHMARKS OFF)
 
-add_executable(core_fuzzer ${CMAKE_SOURCE_DIR}/tests/fuzz/core_fuzzer.cpp)
+add_executable(core_fuzzer ${CMAKE_SOURCE_DIR}/tests/fuzz/core_fuzzer.cpp
+                           ${CMAKE_SOURCE_DIR}/tests/fuzz/dense_oracle.cpp)
 target_include_directories(core_fuzzer PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_options(core_fuzzer PRIVATE -fsanitize=fuzzer)
 # torvak_gateway is defined further down; the link is resolved at the end.

@@ -84,7 +84,10 @@ struct analysis_info {
      * run). */
     assembly_skips skipped;
     int32_t nmass;         /* free DOFs whose diagonal of the reduced M is positive */
+    int32_t repeats;       /* pairs dropped as repeats of an earlier one */
     int32_t rejected;      /* pairs dropped: backward error above residual_limit */
+    int32_t threads;       /* the solver's thread count (an explicit one capped
+                              to the usable cores); 0 when no solver ran */
     double residual_limit; /* residual_bound of the tolerance used */
 };
 

@@ -73,6 +73,54 @@ int32_t mass_dof_count(const double *M, int32_t nred, int32_t hbw)
     return count;
 }
 
+/* Marks a pair that repeats an earlier one: eigenvalues equal to
+ * close_eigenvalues and vectors far from M-orthogonal (|cosine| above
+ * repeat_cosine), as inverse iteration can return when the masses span many
+ * decades. Distinct eigenpairs, repeated eigenvalues included, have
+ * M-orthogonal vectors. A repeat's residual becomes +Inf, so that
+ * keep_true_pairs drops it. work: 2·nred doubles. Returns the repeats. */
+constexpr double close_eigenvalues = 1e-6;
+constexpr double repeat_cosine = 0.5;
+int32_t mark_repeats(const double *M, int32_t nred, int32_t hbw, const double *modes,
+                     const double *lambda, int32_t nconv, double bound, double *residual,
+                     double *work)
+{
+    int32_t repeats = 0;
+    double *mi = work, *mj = work + nred;
+    for (int32_t j = 1; j < nconv; j++) {
+        if (!(residual[j] <= bound))
+            continue;
+        bool have_mj = false;
+        double jj = 0.0;
+        for (int32_t i = 0; i < j; i++) {
+            const double scale = std::fabs(lambda[i]) > std::fabs(lambda[j])
+                                     ? std::fabs(lambda[i])
+                                     : std::fabs(lambda[j]);
+            if (!(residual[i] <= bound) ||
+                !(std::fabs(lambda[i] - lambda[j]) <= close_eigenvalues * scale))
+                continue;
+            if (!have_mj) {
+                band_vector_product(M, modes, mj, nred, hbw, nconv, j);
+                for (int64_t r = 0; r < nred; r++)
+                    jj = jj + modes[r * nconv + j] * mj[r];
+                have_mj = true;
+            }
+            band_vector_product(M, modes, mi, nred, hbw, nconv, i);
+            double ii = 0.0, ij = 0.0;
+            for (int64_t r = 0; r < nred; r++) {
+                ii = ii + modes[r * nconv + i] * mi[r];
+                ij = ij + modes[r * nconv + i] * mj[r];
+            }
+            if (std::fabs(ij) > repeat_cosine * std::sqrt(ii * jj)) {
+                residual[j] = INFINITY;
+                repeats = repeats + 1;
+                break;
+            }
+        }
+    }
+    return repeats;
+}
+
 /* Keeps only the pairs whose backward error is at most bound: the kept
  * pairs close up in their order (lambda, the block of nred rows from stride
  * nconv to the new count, and the residuals beside them). Returns the kept
@@ -146,6 +194,8 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
         info->skipped = assembly_skips{};
         info->nmass = 0;
         info->rejected = 0;
+        info->repeats = 0;
+        info->threads = 0;
         info->residual_limit = residual_bound(opt.tolerance);
     }
 
@@ -221,9 +271,16 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
         cause = block_lanczos(K, M, nred, hbw, block, &iteration, opt.tolerance, opt.threads,
                               &nconv, lambda, modes, &sturm);
         refusal = sturm.refusal;
+        if (info != nullptr)
+            info->threads = sturm.threads;
     } else {
+        /* The count is chosen here, once, so that info tells the one the
+         * iteration runs with. */
+        const int32_t threads = solver_threads(opt.threads, nred, hbw, hbw, block);
+        if (info != nullptr)
+            info->threads = threads;
         cause = inverse_iteration(K, M, nred, hbw, hbw, block, &iteration, opt.tolerance,
-                                  &nconv, lambda, modes, opt.threads, &refusal);
+                                  &nconv, lambda, modes, threads, &refusal);
     }
     if (cause != solver_done) {
         if (cause != solver_interrupted)
@@ -249,14 +306,24 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
         return fail(info, status_no_memory, K, M);
     }
     double *measured = check + 2 * static_cast<int64_t>(nred);
-    pair_residuals(K, M, nred, hbw, hbw, modes, nconv, lambda, nconv, measured, check);
+    /* The test reads K and M once more per pair: on a large model that is
+     * long enough to need the interrupt meter. */
+    int64_t meter = 0;
+    if (pair_residuals(K, M, nred, hbw, hbw, modes, nconv, lambda, nconv, measured, check,
+                       &meter) == 0) {
+        zero_free(check);
+        return fail(info, status_interrupted, K, M);
+    }
+    const int32_t repeats = mark_repeats(M, nred, hbw, modes, lambda, nconv,
+                                         residual_bound(opt.tolerance), measured, check);
     const int32_t kept =
         keep_true_pairs(lambda, modes, measured, nred, nconv, residual_bound(opt.tolerance));
     /* Lanczos holds back the pairs that miss its own, tighter residual test
      * (the tolerance itself); they count as rejected with that bound. */
     const int32_t held_back = opt.method == method_lanczos ? sturm.rejected : 0;
     if (info != nullptr) {
-        info->rejected = nconv - kept + held_back;
+        info->rejected = nconv - kept - repeats + held_back;
+        info->repeats = repeats;
         if (held_back > 0)
             info->residual_limit = opt.tolerance;
     }

@@ -41,7 +41,8 @@ const char *const info_field_names[info_field_count] = {"status",
                                                         "K",
                                                         "M",
                                                         "element_type",
-                                                        "supports_seconds"};
+                                                        "supports_seconds",
+                                                        "threads"};
 
 namespace {
 
@@ -130,7 +131,8 @@ int32_t fill_info(const result_output *out, const analysis_info &info, const mod
     if (!set_scalar(out, info_element_type,
                     identify_element(m.ncoor, m.ndof, m.nenode, m.nepar)))
         return 0;
-    if (!set_scalar(out, info_supports_seconds, info.supports_seconds))
+    if (!set_scalar(out, info_supports_seconds, info.supports_seconds) ||
+        !set_scalar(out, info_threads, info.threads))
         return 0;
     return 1;
 }

@@ -94,6 +94,13 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
             "Die Iteration hat ihre Grenze von %d Durchgaengen erreicht; nur %d von %d "
             "Eigenpaaren sind konvergiert.",
             static_cast<int>(max_passes), static_cast<int>(nconv), static_cast<int>(neig));
+    /* Some computed pairs repeated an earlier one and were dropped. */
+    else if (nconv < neig && info.repeats > 0)
+        add(warnings, id_fewer_modes,
+            "Nur %d von %d Eigenpaaren gefunden: %d berechnete Paare wiederholten ein "
+            "frueheres (gleicher Eigenwert, nicht M-orthogonaler Vektor) und wurden verworfen; "
+            "die Massen spannen zu viele Groessenordnungen?",
+            static_cast<int>(nconv), static_cast<int>(neig), static_cast<int>(info.repeats));
     /* Some computed pairs failed their residual test and were dropped. */
     else if (nconv < neig && info.rejected > 0)
         add(warnings, id_fewer_modes,
@@ -105,7 +112,8 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
     /* Settled with fewer vectors than asked, than free DOFs and than DOFs
      * with mass: the M-orthonormalisation removed some. */
     else if (nconv < neig && nconv < info.nred && nconv < info.nmass &&
-             info.status == status_converged)
+             (info.status == status_converged || info.status == status_sturm_mismatch ||
+              info.status == status_sturm_surplus || info.status == status_sturm_unchecked))
         add(warnings, id_fewer_modes,
             "Nur %d von %d Eigenpaaren gefunden: Vektoren sind bei der M-Orthonormierung "
             "verschwunden; die Massenmatrix ist an den freien Freiheitsgraden singulaer oder "

@@ -221,6 +221,7 @@ enum info_field {
     info_M,
     info_element_type,
     info_supports_seconds,
+    info_threads,
     info_field_count
 };
 extern const char *const info_field_names[info_field_count];

@@ -36,11 +36,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/base.h"
+#include "dense_oracle.h"
+#include "eigen/eigen.h"
 #include "elements/elements.h"
 #include "gateway/gateway.h"
 #include "support/plain_results.h"
@@ -539,13 +542,13 @@ int32_t status_of(const plain_field &f)
 
 /* The fourth output of a successful call. */
 void require_info(const plain_results &r, const model_view &v, int32_t neig, int32_t nconv,
-                  bool faults)
+                  bool faults, int32_t method)
 {
     REQUIRE(r.info_created);
     int32_t status = status_of(r.info[info_status]);
     REQUIRE(status >= 0 && status != status_interrupted);
     for (int32_t f : {info_n, info_hbw, info_passes, info_assembly_seconds, info_solve_seconds,
-                      info_supports_seconds})
+                      info_supports_seconds, info_threads})
         REQUIRE(is_1x1(r.info[f]));
     REQUIRE(r.info[info_n].matrix.data[0] == v.free_dofs);
     const plain_field &residual = r.info[info_residual];
@@ -565,12 +568,40 @@ void require_info(const plain_results &r, const model_view &v, int32_t neig, int
         REQUIRE(node >= 1 && node <= v.nnode && dof >= 1 && dof <= v.ndof);
         REQUIRE(!v.supported[static_cast<size_t>((node - 1) * v.ndof + dof - 1)]);
     }
+    /* What each status says of the pairs: converged and pass_limit return
+     * any count (the pass limit a leading run, its passes negated); the
+     * Sturm statuses come only from the Lanczos solver, after a finished
+     * run that returns pairs; rejected returns none of the pairs it
+     * computed; every other status is a failure before or in the solver,
+     * with no pass counted and no pair. */
+    const bool lanczos = method == method_lanczos;
+    const bool sturm_status = status == status_sturm_mismatch ||
+                              status == status_sturm_surplus || status == status_sturm_unchecked;
+    REQUIRE(lanczos || !sturm_status);
     if (status == status_converged)
         REQUIRE(passes > 0);
     else if (status == status_pass_limit)
         REQUIRE(passes < 0);
+    else if (sturm_status)
+        REQUIRE(passes > 0 && nconv >= 1);
+    else if (status == status_rejected)
+        REQUIRE(passes != 0 && nconv == 0 && neig > 0);
     else
-        REQUIRE(nconv == 0);
+        REQUIRE(passes == 0 && nconv == 0);
+    /* The Sturm count: only Lanczos makes one. A mismatch counts more
+     * eigenvalues below its shift than were returned (all of them lie below
+     * it), a surplus has a count, an unchecked run none; a converged run
+     * that returns pairs has confirmed them all. */
+    const plain_field &sturm = r.info[info_sturm];
+    REQUIRE(!sturm.set || is_1x1(sturm));
+    if (!lanczos || status == status_sturm_unchecked)
+        REQUIRE(!sturm.set);
+    if (status == status_sturm_mismatch)
+        REQUIRE(sturm.set && sturm.matrix.data[0] > nconv);
+    if (status == status_sturm_surplus)
+        REQUIRE(sturm.set && sturm.matrix.data[0] >= 0);
+    if (lanczos && status == status_converged && nconv > 0)
+        REQUIRE(sturm.set && sturm.matrix.data[0] >= nconv);
     REQUIRE(nconv <= v.free_dofs);
     REQUIRE((status == status_no_free_dof) == (v.free_dofs == 0 && status != status_no_memory &&
                                                status != status_assembly_failed));
@@ -596,7 +627,7 @@ void require_info(const plain_results &r, const model_view &v, int32_t neig, int
 
 /* The outputs of a successful call. */
 void require_outputs(const plain_results &r, const fuzz_call &c, const model_view &v,
-                     int32_t neig, const call_warnings &w, bool faults)
+                     int32_t neig, const call_warnings &w, bool faults, int32_t method)
 {
     const plain_matrix &count = r.outputs[output_nconv];
     REQUIRE(count.created || faults);
@@ -622,7 +653,7 @@ void require_outputs(const plain_results &r, const fuzz_call &c, const model_vie
     }
     REQUIRE(r.info_created == (c.nlhs > output_info));
     if (c.nlhs > output_info)
-        require_info(r, v, neig, nconv, faults);
+        require_info(r, v, neig, nconv, faults, method);
     REQUIRE(w.count >= 0 && w.count <= max_warnings);
     bool no_modes = false, skipped = false;
     for (int32_t i = 0; i < w.count; i++) {
@@ -635,6 +666,292 @@ void require_outputs(const plain_results &r, const fuzz_call &c, const model_vie
      * assembly has run (it is the first warning, so it is never dropped). */
     if (!faults && v.type == 0 && v.nelem > 0)
         REQUIRE(skipped && std::strcmp(w.id[0], "torvak_s:elementSkipped") == 0);
+}
+
+bool is_id(const char *id, const char *known) { return std::strcmp(id, known) == 0; }
+
+/* The warnings against the status (−1: not known, a fault without the
+ * fourth output). A call that returns fewer pairs than asked says why:
+ * noModes, passLimit or fewerModes, or the Sturm warning of a mismatch,
+ * which reports a mode missing; the Sturm warnings of a surplus or of an
+ * unchecked run do not explain a short count. The Sturm warning comes with
+ * the Sturm statuses only, passLimit with the pass limit only. */
+void require_reasons(const call_warnings &w, int32_t neig, int32_t nconv, int32_t status)
+{
+    bool reason = false, sturm = false, pass_limit = false;
+    if (verbose)
+        for (int32_t i = 0; i < w.count; i++)
+            std::fprintf(stderr, "warning %s: %s\n", w.id[i], w.text[i]);
+    for (int32_t i = 0; i < w.count; i++) {
+        const char *id = w.id[i];
+        sturm = sturm || is_id(id, "torvak_s:sturm");
+        pass_limit = pass_limit || is_id(id, "torvak_s:passLimit");
+        reason = reason || is_id(id, "torvak_s:noModes") ||
+                 is_id(id, "torvak_s:passLimit") || is_id(id, "torvak_s:fewerModes") ||
+                 (is_id(id, "torvak_s:sturm") &&
+                  (status < 0 || status == status_sturm_mismatch));
+    }
+    REQUIRE(nconv >= neig || reason);
+    if (status < 0)
+        return;
+    REQUIRE(sturm == (status == status_sturm_mismatch || status == status_sturm_surplus ||
+                      status == status_sturm_unchecked));
+    REQUIRE(!pass_limit || (status == status_pass_limit && nconv > 0 && nconv < neig));
+}
+
+/* ---- the dense oracle ------------------------------------------------- */
+
+/* Above this condition number of K the band Cholesky may refuse it (its
+ * pivots lie between K's extreme eigenvalues, and it refuses one below
+ * pivot_ratio times an earlier one); two decades below 1 / pivot_ratio, a
+ * refusal is wrong. */
+constexpr double refusal_cond_limit = 1e-2 / pivot_ratio;
+/* Relative agreement of a returned λ with the reference that needs no
+ * residual argument. */
+constexpr double oracle_rtol = 1e-6;
+constexpr double double_eps = 2.220446049250313e-16;
+/* How far apart, in windows of a pair, an eigenvalue below it must lie to
+ * count as missed. */
+constexpr double missed_windows = 4.0;
+
+/* How often the values could be checked (printed in verbose mode). */
+struct oracle_counts {
+    long calls = 0;      /* successful calls without faults, with the fourth output */
+    long with_pairs = 0; /* of them, with pairs */
+    long checked = 0;    /* with pairs checked against the reference */
+    long pairs = 0;      /* pairs checked against the reference */
+    long refusals = 0;   /* refusals of a K checked to be beyond refusal_cond_limit */
+    std::vector<std::string> reasons;
+    std::vector<long> skipped;
+} counts;
+
+void count_skip(const char *why)
+{
+    for (size_t i = 0; i < counts.reasons.size(); i++)
+        if (counts.reasons[i] == why) {
+            counts.skipped[i]++;
+            return;
+        }
+    counts.reasons.push_back(why);
+    counts.skipped.push_back(1);
+}
+
+void print_counts()
+{
+    std::fprintf(stderr,
+                 "core_fuzzer oracle: %ld calls without faults, %ld with pairs, %ld of them "
+                 "value-checked (%ld pairs), %ld refusals checked",
+                 counts.calls, counts.with_pairs, counts.checked, counts.pairs, counts.refusals);
+    for (size_t i = 0; i < counts.reasons.size(); i++)
+        std::fprintf(stderr, "%s %ld skipped (%s)", i == 0 ? "; values of" : ",",
+                     counts.skipped[i], counts.reasons[i].c_str());
+    std::fprintf(stderr, "\n");
+}
+
+/* A sparse field of order nnode·ndof reduced to the free DOFs, dense and
+ * column-major; free_index maps a DOF to its reduced row (−1: supported). */
+std::vector<double> reduced_dense(const plain_field &f, const std::vector<int32_t> &free_index,
+                                  int32_t n)
+{
+    std::vector<double> a(static_cast<size_t>(n) * n, 0.0);
+    for (size_t col = 0; col + 1 < f.jc.size(); col++)
+        for (int64_t k = f.jc[col]; k < f.jc[col + 1]; k++) {
+            const int32_t i = free_index[static_cast<size_t>(f.ir[static_cast<size_t>(k)])];
+            const int32_t j = free_index[col];
+            if (i >= 0 && j >= 0)
+                a[static_cast<size_t>(j) * n + i] = f.matrix.data[static_cast<size_t>(k)];
+        }
+    return a;
+}
+
+/* The returned pairs checked against the dense pencil of info's K and M,
+ * reduced to the free DOFs: each a true pair by its backward error (within
+ * the bound the solver promises), its vector normalised as asked, its
+ * residual as info says; and, when the reference can be trusted (K
+ * positive definite, cond(K) at most oracle_cond_limit, M positive
+ * semi-definite), the values: each λ within its window of an eigenvalue of
+ * the pencil (μ = 1/λ; the window is the larger of oracle_rtol and the
+ * bound from the pair's residual, each with the rounding of K and M). What
+ * more is asked depends on the status: converged and pass_limit return the
+ * lowest eigenvalues, the j-th returned within its window of the j-th
+ * lowest (so no lower one is missing and no simple one comes twice); a
+ * Sturm mismatch admits a missing mode and an unchecked run may miss one,
+ * but each returned pair has an eigenvalue of its own; a surplus is the
+ * Sturm count's report of a pair that is not a distinct eigenvalue, so
+ * there each pair only lies at an eigenvalue. A refused K must not be
+ * clearly positive definite. */
+void check_values(const plain_results &r, const model_view &v, const call_options &o)
+{
+    counts.calls++;
+    const int32_t status = status_of(r.info[info_status]);
+    const int32_t nconv = static_cast<int32_t>(r.outputs[output_nconv].data[0]);
+    const plain_field &kf = r.info[info_K], &mf = r.info[info_M];
+    if (!kf.set || !mf.set)
+        return;
+    const int32_t n = v.free_dofs;
+    std::vector<int32_t> free_index(v.supported.size(), -1);
+    for (size_t d = 0, q = 0; d < v.supported.size(); d++)
+        if (!v.supported[d])
+            free_index[d] = static_cast<int32_t>(q++);
+    dense_pencil p;
+    p.n = n;
+    p.K = reduced_dense(kf, free_index, n);
+    p.M = reduced_dense(mf, free_index, n);
+    if (status == status_not_positive_definite) {
+        counts.refusals++;
+        REQUIRE(!well_conditioned(p, refusal_cond_limit));
+        return;
+    }
+    if (nconv == 0)
+        return;
+    counts.with_pairs++;
+
+    const bool lanczos = o.analysis.method == method_lanczos;
+    const double tol = o.analysis.tolerance;
+    /* Lanczos returns only pairs within the tolerance itself; the analysis
+     * lets none pass above its square root. */
+    const double eta_bound = lanczos ? tol : std::sqrt(tol);
+    const plain_matrix &omega = r.outputs[output_omega], &modes = r.outputs[output_modes];
+    const plain_matrix &residual = r.info[info_residual].matrix;
+    const int64_t rows = modes.rows;
+    bool finite = true;
+    for (size_t i = 0; i < p.K.size(); i++)
+        finite = finite && std::isfinite(p.K[i]) && std::isfinite(p.M[i]);
+    dense_reference ref = make_reference(p);
+    const bool values = ref.skip == nullptr;
+    std::vector<double> lambda(static_cast<size_t>(nconv)), mu(lambda.size()),
+        window(lambda.size());
+    std::vector<double> x(static_cast<size_t>(n));
+    for (int32_t j = 0; j < nconv; j++) {
+        const double w = omega.data[static_cast<size_t>(j)];
+        lambda[j] = w * w;
+        for (int64_t d = 0; d < rows; d++)
+            if (free_index[static_cast<size_t>(d)] >= 0)
+                x[static_cast<size_t>(free_index[static_cast<size_t>(d)])] =
+                    modes.data[static_cast<size_t>(j * rows + d)];
+        const pair_measure m = measure_pair(p, values ? &ref : nullptr, lambda[j], x.data());
+        if (verbose)
+            std::fprintf(stderr,
+                         "  pair %d: lambda %.17g, eta %.3g (info %.3g, noise %.2g), "
+                         "x'x %.17g, x'Mx %.17g, window %.3g\n",
+                         static_cast<int>(j), lambda[j], m.eta,
+                         residual.data[static_cast<size_t>(j)], m.eta_noise, m.xx, m.xmx,
+                         m.window);
+        if (!finite)
+            continue;
+        REQUIRE(std::isfinite(w) && w > 0.0);
+        REQUIRE(m.eta <= eta_bound * (1.0 + 1e-9) + m.eta_noise);
+        const double info_eta = residual.data[static_cast<size_t>(j)];
+        REQUIRE(std::fabs(m.eta - info_eta) <= 1e-10 * m.eta + m.eta_noise);
+        if (o.analysis.mass_normalise != 0) {
+            if (m.xmx > 2.0 * m.xmx_noise)
+                REQUIRE(std::fabs(m.xmx - 1.0) <= m.xmx_noise + 8.0 * double_eps);
+        } else {
+            REQUIRE(std::fabs(m.xx - 1.0) <= (4.0 * n + 8.0) * double_eps);
+        }
+        mu[j] = 1.0 / lambda[j];
+        if (values)
+            window[j] = std::fmax(m.window,
+                                  oracle_rtol * std::fabs(mu[j]) + ref.mu_error(mu[j]));
+    }
+    if (lanczos)
+        for (int32_t j = 1; j < nconv; j++)
+            REQUIRE(lambda[j - 1] <= lambda[j]);
+    if (!values) {
+        count_skip(ref.skip);
+        if (verbose)
+            std::fprintf(stderr, "  values not checked: %s\n", ref.skip);
+        return;
+    }
+    counts.checked++;
+    counts.pairs += nconv;
+    if (verbose) {
+        std::fprintf(stderr, "  status %s, reference (cond(K) %.3g), lowest lambda:",
+                     r.info[info_status].text.c_str(), ref.cond);
+        for (int32_t i = 0; i < n && i < nconv + 4; i++)
+            std::fprintf(stderr, " %.17g", 1.0 / ref.mu[static_cast<size_t>(i)]);
+        std::fprintf(stderr, "\n");
+    }
+    if (verbose)
+        for (int32_t j = 0; j < nconv; j++)
+            for (int32_t k = j + 1; k < nconv; k++) {
+                double jk = 0.0, jj = 0.0, kk = 0.0;
+                for (int64_t d = 0; d < rows; d++) {
+                    const double a = modes.data[static_cast<size_t>(j * rows + d)];
+                    const double b = modes.data[static_cast<size_t>(k * rows + d)];
+                    jk += a * b;
+                    jj += a * a;
+                    kk += b * b;
+                }
+                std::fprintf(stderr, "  cosine of modes %d and %d: %.6g\n",
+                             static_cast<int>(j), static_cast<int>(k),
+                             jk / std::sqrt(jj * kk));
+            }
+    /* The pairs by λ ascending, μ descending as the reference. */
+    std::vector<int32_t> order(static_cast<size_t>(nconv));
+    for (int32_t j = 0; j < nconv; j++)
+        order[j] = j;
+    std::sort(order.begin(), order.end(),
+              [&](int32_t a, int32_t b) { return mu[a] > mu[b] || (mu[a] == mu[b] && a < b); });
+    auto near = [&](int32_t j, double reference) {
+        return std::fabs(mu[j] - reference) <= window[j];
+    };
+    /* Within a cluster (pairs whose windows overlap) the vectors may mix its
+     * modes: each pair then lies within its window of some eigenvalue, but
+     * pairs share them; the cluster's windows added up bound them all. */
+    for (int32_t k = 0; k < nconv;) {
+        int32_t end = k + 1;
+        double sum = window[order[k]];
+        while (end < nconv &&
+               mu[order[end - 1]] - window[order[end - 1]] <= mu[order[end]] + window[order[end]]) {
+            sum += window[order[end]];
+            end++;
+        }
+        for (int32_t q = k; q < end; q++)
+            window[order[q]] = sum;
+        k = end;
+    }
+    if (status == status_sturm_surplus) {
+        for (int32_t j = 0; j < nconv; j++) {
+            bool found = false;
+            for (double reference : ref.mu)
+                found = found || near(j, reference);
+            REQUIRE(found);
+        }
+        return;
+    }
+    /* An eigenvalue of its own for every pair (a simple one is not
+     * returned twice): the windows taken by their upper ends, each given
+     * the lowest free eigenvalue in it, which matches them all whenever any
+     * assignment can. */
+    std::vector<int32_t> by_top(order);
+    std::sort(by_top.begin(), by_top.end(),
+              [&](int32_t a, int32_t b) { return mu[a] + window[a] < mu[b] + window[b]; });
+    std::vector<bool> used(ref.mu.size(), false);
+    for (int32_t j : by_top) {
+        int32_t pick = -1;
+        for (int32_t i = n - 1; i >= 0 && pick < 0; i--)
+            if (!used[static_cast<size_t>(i)] && near(j, ref.mu[static_cast<size_t>(i)]))
+                pick = i;
+        REQUIRE(pick >= 0);
+        used[static_cast<size_t>(pick)] = true;
+    }
+    /* Inverse iteration stops when its estimates stop changing, which can
+     * be before a lower mode has grown out of the start block: it does not
+     * promise the lowest ones. The Lanczos solver's Sturm count does. */
+    if (!lanczos || status != status_converged)
+        return;
+    /* The lowest ones: below the k-th returned λ (in ascending order) lie
+     * no more than k − 1 eigenvalues clearly apart from it. Clearly is
+     * missed_windows windows: within a cluster, vectors that mix its modes
+     * settle on values that lie a window or so from any one of them. */
+    for (int32_t k = 0; k < nconv; k++) {
+        const int32_t j = order[static_cast<size_t>(k)];
+        int32_t below = 0;
+        for (double reference : ref.mu)
+            below += reference > mu[j] + missed_windows * window[j] ? 1 : 0;
+        REQUIRE(below <= k);
+    }
 }
 
 /* ---- one call --------------------------------------------------------- */
@@ -674,17 +991,21 @@ struct call_result {
 
 void describe(const fuzz_call &c, const call_options &o)
 {
-    std::fprintf(stderr, "call: nlhs %d, nrhs %zu, options %zu (maxit %d, threads %d)\n",
+    std::fprintf(stderr,
+                 "call: nlhs %d, nrhs %zu, options %zu (maxit %d, threads %d, solver %s, tol "
+                 "%g, normalise %s, renumber %d)\n",
                  static_cast<int>(c.nlhs), c.args.size(), c.options.size(),
-                 static_cast<int>(o.analysis.max_passes), static_cast<int>(o.analysis.threads));
+                 static_cast<int>(o.analysis.max_passes), static_cast<int>(o.analysis.threads),
+                 o.analysis.method == method_lanczos ? "lanczos" : "inverse", o.analysis.tolerance,
+                 o.analysis.mass_normalise != 0 ? "mass" : "length", static_cast<int>(o.renumber));
     for (size_t i = 0; i < c.args.size(); i++) {
         const fuzz_arg &a = c.args[i];
         std::fprintf(stderr, "  input %zu: %lld x %lld, state %d:", i + 1,
                      static_cast<long long>(a.rows), static_cast<long long>(a.cols),
                      static_cast<int>(a.state));
-        for (size_t k = 0; k < a.values.size() && k < 12; k++)
+        for (size_t k = 0; k < a.values.size() && k < 72; k++)
             std::fprintf(stderr, " %.17g", a.values[k]);
-        std::fprintf(stderr, "%s\n", a.values.size() > 12 ? " ..." : "");
+        std::fprintf(stderr, "%s\n", a.values.size() > 72 ? " ..." : "");
     }
     std::fprintf(stderr, "  faults: alloc %d, host %d, interrupt %d\n",
                  static_cast<int>(c.alloc_fail), static_cast<int>(c.host_fail),
@@ -765,10 +1086,41 @@ void fuzz_one(const fuzz_call &c)
         require_error(r.error, {id_no_memory, id_interrupted});
         return;
     }
-    require_outputs(host.res, c, r.view, r.neig, r.warnings, faults);
+    const int32_t method = options.analysis.method;
+    require_outputs(host.res, c, r.view, r.neig, r.warnings, faults, method);
     if (verbose && host.res.outputs[output_nconv].created)
         std::fprintf(stderr, "nconv %g, status %s\n", host.res.outputs[output_nconv].data[0],
                      host.res.info[info_status].text.c_str());
+
+    /* The fourth output, for the status and the oracle: the call's own, or,
+     * without faults, that of the same call with four outputs, which must
+     * give the same outputs and warnings (keeping K and M only reads). */
+    const plain_results *full = c.nlhs > output_info ? &host.res : nullptr;
+    failing_host with_info;
+    if (full == nullptr && !faults) {
+        fuzz_call c4 = c;
+        c4.nlhs = output_info + 1;
+        call_result r4 = run_call(c4, options, with_info);
+        REQUIRE(r4.read_ok && r4.build_ok);
+        require_outputs(with_info.res, c4, r4.view, r4.neig, r4.warnings, false, method);
+        for (int slot = 0; slot < c.nlhs; slot++) {
+            const plain_matrix &a = host.res.outputs[slot], &b = with_info.res.outputs[slot];
+            REQUIRE(a.created && b.created && a.rows == b.rows && a.cols == b.cols);
+            REQUIRE(a.data.empty() || std::memcmp(a.data.data(), b.data.data(),
+                                                  a.data.size() * sizeof(double)) == 0);
+        }
+        REQUIRE(r4.warnings.count == r.warnings.count);
+        for (int32_t i = 0; i < r.warnings.count; i++)
+            REQUIRE(std::strcmp(r4.warnings.id[i], r.warnings.id[i]) == 0 &&
+                    std::strcmp(r4.warnings.text[i], r.warnings.text[i]) == 0);
+        full = &with_info.res;
+    }
+    const plain_matrix &count = host.res.outputs[output_nconv];
+    if (count.created)
+        require_reasons(r.warnings, r.neig, static_cast<int32_t>(count.data[0]),
+                        full != nullptr ? status_of(full->info[info_status]) : -1);
+    if (full != nullptr && !faults)
+        check_values(*full, r.view, options);
     if (!c.rerun || faults)
         return;
 
@@ -794,6 +1146,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     set_report_writer(write_nowhere);
     set_interrupt_poll(poll);
     verbose = std::getenv("TORVAK_FUZZ_VERBOSE") != nullptr;
+    if (verbose)
+        std::atexit(print_counts);
     return 0;
 }
 

@@ -22,8 +22,9 @@ PALETTE = [0.0, 1.0, -1.0, 0.5, 2.95, 1e-300, 1e300, math.nan, math.inf, -math.i
            2147483648.0, 4294967296.0, 1e-8, 2147483647.0]
 PALETTE_FIRST = 240
 OPTION_NAMES = ["report", "threads", "tol", "maxit", "normalise", "solver", "Report", "bogus",
-                ""]
-OPTION_WORDS = ["length", "mass", "inverse", "LENGTH", "Mass", "", "lengthy", "inv"]
+                "renumber", ""]
+OPTION_WORDS = ["length", "mass", "inverse", "LENGTH", "Mass", "", "lengthy", "inv", "lanczos",
+                "LANCZOS"]
 KIND = {"number": 0, "logical": 1, "text": 2, "other": 3}
 LAYOUT = {"matrix": 0, "row": 1, "column": 2}
 OP = {"state": 0, "reshape": 1, "value": 2, "transpose": 3, "nrhs": 4, "append": 5, "swap": 6,
@@ -218,6 +219,8 @@ NO_DOFS = model((2, 0, 2, 1), 3, 2, 1, [0.0, 0.0, 1.0, 0.0, 1.0, 1.0], [1, 2, 2,
                 [5.0, 6.0], [0, 0, 0])
 
 QUIET = [("report", "logical", 0.0)]
+LANCZOS = [("report", "logical", 0.0), ("solver", "text", "lanczos")]
+LANCZOS_MASS = LANCZOS + [("normalise", "text", "mass"), ("renumber", "logical", 1.0)]
 MASS = [("report", "number", 0.0), ("normalise", "text", "mass"), ("maxit", "number", 80.0),
         ("tol", "number", 1e-8)]
 VECTORS = ("row", "column", "row", "column", "row", "column")
@@ -227,6 +230,13 @@ def seeds():
     for name, m in GOLDEN.items():
         yield name + "-matrix", encode(m, nlhs=3)
         yield name + "-counts-info", encode(m, nlhs=4, counts=True, options=MASS, rerun=True)
+    # the second solver, whose pairs the harness checks against its dense
+    # reference as it does those of the first
+    for name, m in GOLDEN.items():
+        yield name + "-lanczos", encode(m, nlhs=4, options=LANCZOS)
+    for name in ("plane_frame", "triangles", "quad8"):
+        yield name + "-lanczos-mass-renumber", encode(GOLDEN[name], nlhs=3,
+                                                      options=LANCZOS_MASS, rerun=True)
     for name in ("plane_truss", "beam", "six_node_triangles", "space_frame"):
         yield name + "-vectors", encode(GOLDEN[name], nlhs=4, counts=True, layout=VECTORS)
     yield "bar-matrix", encode(BAR, nlhs=4, options=QUIET)

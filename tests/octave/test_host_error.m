@@ -27,14 +27,14 @@ function msg = call_throwing(k, nout, args)
 end
 
 % The nout outputs of a normal call of the seam's module; of info all fields
-% but the durations.
+% but the durations and the thread count (which follows the machine's load).
 function r = normal_call(nout, args)
   global torvak_s_throw_at
   torvak_s_throw_at = 0;
   r = cell(1, nout);
   evalc('[r{:}] = torvak_s_throwing(args{:});');
   if nout == 4
-    r{4} = rmfield(r{4}, {'assembly_seconds', 'solve_seconds', 'supports_seconds'});
+    r{4} = rmfield(r{4}, {'assembly_seconds', 'solve_seconds', 'supports_seconds', 'threads'});
   end
 end
 
@@ -65,15 +65,15 @@ assert(isequal(normal_call(3, args), {n0, w0, x0}));
 % info also the residual buffer, the fields K and M (made while the analysis
 % holds its band matrices), after the outputs the fields status, n, hbw,
 % passes, the two durations and residual, for a refused K row, node, dof
-% and pivot, the half bandwidth as given, the element type and the duration
-% of the supports.
+% and pivot, the half bandwidth as given, the element type, the duration
+% of the supports and the thread count.
 % name, outputs, arguments, throw points (store filled + buffers and K, M +
 % outputs + info fields)
 points = {
   'two outputs',          2, args,     1 + 2 + 2
   'three outputs',        3, args,     1 + 2 + 3
-  'info',                 4, args,     1 + 5 + 3 + 10
-  'info of a refused K',  4, swinging, 1 + 5 + 3 + 14
+  'info',                 4, args,     1 + 5 + 3 + 11
+  'info of a refused K',  4, swinging, 1 + 5 + 3 + 15
 };
 for i = 1:rows(points)
   [name, nout, a, last] = points{i, :};

@@ -136,6 +136,28 @@ soft_beam('one soft beam', 1, EI, 7.85, 3, kb, 3);
 soft_beam('20 soft beams', 20, EI, 7.85, 3, kb, 6);
 soft_beam('60-element strip', 60, 700, 3.14, 1, 1e-3, 5);
 
+% Springs and nodal masses from 110 down to 1e-260 (the members have no
+% length and take no part): inverse iteration settled on the lowest pair
+% twice. A pair that repeats an earlier one (the same eigenvalue, a vector
+% far from M-orthogonal to it) is not returned, and fewerModes says so.
+xy = reshape([1.25 0.2 3 0 0.1 0 0 1.5 51], 3, 3);
+ep = reshape([2.95 0.25 2 0.5 0.4 5.1644997561873213e120 1.6 36.25 0 36.25 2.5 36.25], 2, 6);
+kr = reshape([0 0 1 0 0 0.02 0 0 0.03 0 0 0.04 0 0 0 0 0 0], 3, 6);
+mk = reshape([0 1 0.2 0 110 0.09999998626299203 0 42 1.5 0 0.025 5.5329057187477891e-222 ...
+              0 0.02 0.4 0 0.03 2.6461938652427646e-260], 3, 6);
+sc = reshape([2.75 2.5 2.5 2.5 2.5 2.5 2.5 2.5 2.5 2.5 2.5 2.5 6.5 2.5 2.5 2.5 2.5 2.5], 3, 6);
+warning('off', 'torvak_s:elementSkipped');
+r = call(16, {xy, [1 1; 1 1], ep, kr, mk, sc}, 'inverse');
+warning('on', 'torvak_s:elementSkipped');
+K = full(r.info.K);  M = full(r.info.M);  free = find(reshape(kr', [], 1) != 1);
+X = r.modes(free, :);  C = X' * M(free, free) * X;  d = sqrt(diag(C));
+C = abs(C ./ (d * d'));
+same = abs(r.omega' - r.omega) <= 1e-6 * r.omega' & C > 0.5 & ! eye(r.nconv);
+if any(same(:)) || r.nconv < 1 || ! strcmp(r.id, 'torvak_s:fewerModes')
+  error('masses over decades: %d pairs, omega %s, a pair repeated: %d (%s)', r.nconv, ...
+        mat2str(r.omega, 6), any(same(:)), r.id);
+end
+
 % Random lumped frames and cantilevers, neig around the number of finite
 % eigenvalues, both solvers.
 models = lumped_models(40, 19);

@@ -390,7 +390,7 @@ function problem = check_call(c, err, out, warned)
               'sturm_mismatch', 'rejected', 'sturm_unchecked', 'sturm_surplus'};
   fields = {'status'; 'n'; 'hbw'; 'passes'; 'assembly_seconds'; 'solve_seconds'; ...
             'residual'; 'row'; 'node'; 'dof'; 'pivot'; 'sturm'; 'hbw_given'; 'K'; 'M'; ...
-            'element_type'; 'supports_seconds'};
+            'element_type'; 'supports_seconds'; 'threads'};
   types = [0 10 110 15 17 10015 20 10020 120 1036 2036 1416];
   if ! isempty(err)
     if ! strncmp(err.identifier, 'torvak_s:', 9)
