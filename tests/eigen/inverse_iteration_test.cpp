@@ -11,6 +11,7 @@
 #include "base/base.h"
 #include "eigen/eigen.h"
 #include "support/scripted_poll.h"
+#include "support/thread_probes.h"
 
 using namespace torvak;
 
@@ -451,30 +452,6 @@ TEST(NormaliseColumns, DividesByLengthAndSkipsEmptyVectors)
 
 namespace {
 
-/* Threads of this process now (Linux; elsewhere 0, which makes the checks
- * trivially equal). */
-int32_t thread_count()
-{
-#if defined(__linux__)
-    int32_t n = 0;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        (void)entry;
-        n++;
-    }
-    return n;
-#else
-    return 0;
-#endif
-}
-
-/* The thread count once the workers that were joined have left the task
- * list, which the kernel may take a moment over; gives up after 2 s. */
-int32_t thread_count_settled(int32_t expected)
-{
-    for (int i = 0; i < 200 && thread_count() != expected; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return thread_count();
-}
 
 /* One call with the cause asked for; everything obtained is released and
  * no thread outlives it, whatever the way out. */
@@ -582,26 +559,6 @@ TEST(InverseIteration, InterruptedCallLeavesNoThread)
 #endif
 }
 
-/* Kernels that begin (a factorisation or a substitution: notify_start)
- * once the poll has said yes, counted while alive. */
-class starts_after_yes {
-public:
-    starts_after_yes() { count() = 0, set_notify_observers(on_event, nullptr); }
-    ~starts_after_yes() { set_notify_observers(nullptr, nullptr); }
-    int32_t seen() const { return count(); }
-
-private:
-    static int32_t &count()
-    {
-        static int32_t c = 0;
-        return c;
-    }
-    static void on_event(int32_t code, int32_t, int32_t)
-    {
-        if (code == notify_start && interrupt_latched())
-            count() = count() + 1;
-    }
-};
 
 /* A pencil whose passes ask the poll several times: the block product of
  * a pass alone (n·(2·hbw − 1)·neig) is more than interrupt_work, and so is

@@ -37,6 +37,16 @@ field text(const char *name, const char *t)
 field empty_number(const char *name) { return {name, option_number, 0, 0, {}, ""}; }
 field other(const char *name) { return {name, option_other, 1, 1, {}, ""}; }
 
+/* read_options over the fields as the adapter presents them. */
+int32_t read_fields(const std::vector<field> &fields, call_options *options, call_error *error)
+{
+    std::vector<option_value> values;
+    for (const field &f : fields)
+        values.push_back({f.name.c_str(), f.kind, f.rows, f.cols,
+                          f.data.empty() ? nullptr : f.data.data(), f.text.c_str()});
+    return read_options(static_cast<int32_t>(values.size()), values.data(), options, error);
+}
+
 enum expected_error { no_error, unknown_name, invalid_value };
 
 struct options_case {
@@ -152,13 +162,9 @@ TEST(ReadOptions, EachFieldItsValuesAndItsErrors)
     };
     for (const options_case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<option_value> values;
-        for (const field &f : c.fields)
-            values.push_back({f.name.c_str(), f.kind, f.rows, f.cols,
-                              f.data.empty() ? nullptr : f.data.data(), f.text.c_str()});
         call_options options = call_defaults;
         call_error error = {nullptr, ""};
-        const int32_t ok = read_options(static_cast<int32_t>(values.size()), values.data(), &options, &error);
+        const int32_t ok = read_fields(c.fields, &options, &error);
 
         call_options want = call_defaults;
         c.result(want);
@@ -217,13 +223,9 @@ TEST(ReadOptions, DensityAndMass)
     };
     for (const density_case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<option_value> values;
-        for (const field &f : c.fields)
-            values.push_back({f.name.c_str(), f.kind, f.rows, f.cols,
-                              f.data.empty() ? nullptr : f.data.data(), f.text.c_str()});
         call_options options = call_defaults;
         call_error error = {nullptr, ""};
-        const int32_t ok = read_options(static_cast<int32_t>(values.size()), values.data(), &options, &error);
+        const int32_t ok = read_fields(c.fields, &options, &error);
         if (c.count < 0) {
             EXPECT_EQ(ok, 0);
             ASSERT_NE(error.id, nullptr);

@@ -101,19 +101,6 @@ function w = frequencies(neig, args, o)
   end
 end
 
-function expect_options_error(what, args, text)
-  try
-    torvak_outputs(2, args{:});
-  catch err
-    if ! strcmp(err.identifier, 'torvak_s:options') || ! strcmp(err.message, ['torvak_s: ' text])
-      error('%s: expected torvak_s:options "%s"\n  got %s "%s"', what, text, ...
-            err.identifier, err.message);
-    end
-    return;
-  end
-  error('%s: no error raised, expected "%s"', what, text);
-end
-
 function bits = same_bits(x, y)
   bits = strcmp(class(x), class(y)) && isequal(size(x), size(y)) ...
          && isequal(typecast(double(x(:)), 'uint64'), typecast(double(y(:)), 'uint64'));

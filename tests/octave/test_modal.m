@@ -30,16 +30,6 @@ function x = with(x, i, v)
   x(i) = v;
 end
 
-function expect_error(id, f, args)
-  try
-    f(args{:});
-  catch err
-    check(strcmp(err.identifier, id), '%s: identifier %s ("%s")', id, err.identifier, err.message);
-    return;
-  end
-  error('%s: no error raised', id);
-end
-
 opts = struct('report', false, 'solver', 'lanczos');
 
 % ---- two-storey shear frame ------------------------------------------
@@ -257,7 +247,7 @@ modal_cases = {
   'totalMass',  {omega, modes, M, torvak_direction('y', 3, 2, 2)}
 };
 for c = modal_cases'
-  expect_error(['torvak_modal:' c{1}], @torvak_modal, c{2});
+  expect_error(['torvak_modal:' c{1}], @torvak_modal, c{2}{:});
 end
 direction_cases = {
   'nargin',        {'x', 3, 2}
@@ -278,7 +268,7 @@ direction_cases = {
   'family',        {'x', 3, 2, 3}
 };
 for c = direction_cases'
-  expect_error(['torvak_direction:' c{1}], @torvak_direction, c{2});
+  expect_error(['torvak_direction:' c{1}], @torvak_direction, c{2}{:});
 end
 printf('modal: shear frame, cantilever fractions %s, sums, scalings, directions, errors\n', ...
        mat2str(theory, 4));

@@ -35,19 +35,6 @@ function s = one_field(name, value)
   s.(name) = value;
 end
 
-function expect_options_error(what, args, text)
-  try
-    torvak_outputs(2, args{:});
-  catch err
-    if ! strcmp(err.identifier, 'torvak_s:options') || ! strcmp(err.message, ['torvak_s: ' text])
-      error('%s: expected torvak_s:options "%s"\n  got %s "%s"', what, text, ...
-            err.identifier, err.message);
-    end
-    return;
-  end
-  error('%s: no error raised, expected "%s"', what, text);
-end
-
 % ---- the bits of the plain call ------------------------------------------
 strip = plate_strip();
 plain = torvak_outputs(3, strip{:});

@@ -34,16 +34,6 @@ function check_close(name, got, want, tol)
         name, mat2str(got, 12), mat2str(want, 12), err);
 end
 
-function expect_error(id, f)
-  try
-    f();
-  catch err
-    check(strcmp(err.identifier, id), 'expected %s, got %s ("%s")', id, err.identifier, err.message);
-    return;
-  end
-  error('expected %s, but no error was raised', id);
-end
-
 function mesh = run_gmsh(geo, dim, args, format, out)
   % mesh the .geo file of tests/octave/meshes with gmsh into the file out
   here = fileparts(mfilename('fullpath'));

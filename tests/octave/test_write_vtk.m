@@ -61,16 +61,6 @@ function a = flat(v, ncomp)
   a = reshape(sscanf(v, '%f'), ncomp, []).';
 end
 
-function expect_error(id, f)
-  try
-    f();
-  catch err
-    check(strcmp(err.identifier, id), 'expected %s, got %s ("%s")', id, err.identifier, err.message);
-    return;
-  end
-  error('expected %s, but no error was raised', id);
-end
-
 function m = model(name, xy, km, ep, kr, vtk, moves, turns, density)
   % moves, turns: the DOFs of the translations x, y, z and rotations about
   % x, y, z (0: none), as the element types of help torvak_s define them
