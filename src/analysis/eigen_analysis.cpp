@@ -73,50 +73,52 @@ int32_t mass_dof_count(const double *M, int32_t nred, int32_t hbw)
     return count;
 }
 
-/* Marks a pair that repeats an earlier one: eigenvalues equal to
- * close_eigenvalues and vectors far from M-orthogonal (|cosine| above
- * repeat_cosine), as inverse iteration can return when the masses span many
- * decades. Distinct eigenpairs, repeated eigenvalues included, have
- * M-orthogonal vectors. A repeat's residual becomes +Inf, so that
- * keep_true_pairs drops it. work: 2·nred doubles. Returns the repeats. */
-constexpr double close_eigenvalues = 1e-6;
+/* Marks a pair that repeats an earlier one: its vector far from
+ * M-orthogonal (|cosine| above repeat_cosine) to an earlier pair's, as
+ * inverse iteration can return when the masses span many decades. Distinct
+ * eigenpairs, repeated eigenvalues included, have M-orthogonal vectors,
+ * whatever their eigenvalues: a mixture of the modes of a cluster has a
+ * Rayleigh quotient inside it and a small backward error, so only the angle
+ * tells it from a mode. Each pair is compared with every earlier one kept.
+ * A repeat's residual becomes +Inf, so that keep_true_pairs drops it.
+ *   work   nred + 2·nconv doubles (nconv ≤ nred)
+ *   meter  the interrupt meter, advanced in the products and the sums
+ * Returns the repeats, or −1 when the poll said stop. */
 constexpr double repeat_cosine = 0.5;
 int32_t mark_repeats(const double *M, int32_t nred, int32_t hbw, const double *modes,
-                     const double *lambda, int32_t nconv, double bound, double *residual,
-                     double *work)
+                     int32_t nconv, double bound, double *residual, double *work,
+                     int64_t *meter)
 {
     int32_t repeats = 0;
-    double *mi = work, *mj = work + nred;
-    for (int32_t j = 1; j < nconv; j++) {
+    double *mj = work, *norm = work + nred, *dot = norm + nconv;
+    for (int32_t j = 0; j < nconv; j++) {
         if (!(residual[j] <= bound))
             continue;
-        bool have_mj = false;
-        double jj = 0.0;
-        for (int32_t i = 0; i < j; i++) {
-            const double scale = std::fabs(lambda[i]) > std::fabs(lambda[j])
-                                     ? std::fabs(lambda[i])
-                                     : std::fabs(lambda[j]);
-            if (!(residual[i] <= bound) ||
-                !(std::fabs(lambda[i] - lambda[j]) <= close_eigenvalues * scale))
-                continue;
-            if (!have_mj) {
-                band_vector_product(M, modes, mj, nred, hbw, nconv, j);
-                for (int64_t r = 0; r < nred; r++)
-                    jj = jj + modes[r * nconv + j] * mj[r];
-                have_mj = true;
+        if (band_vector_product(M, modes, mj, nred, hbw, nconv, j, nullptr, meter) == 0)
+            return -1;
+        /* x_iᵀ·(M·x_j) for all i ≤ j at once, each sum over the rows in
+         * ascending order, in blocks of rows between polls. */
+        for (int32_t i = 0; i <= j; i++)
+            dot[i] = 0.0;
+        const int64_t rows = items_in_work(j + 1, chunk_work());
+        for (int64_t first = 0; first < nred; first += rows) {
+            const int64_t stop = nred - first < rows ? nred : first + rows;
+            for (int64_t r = first; r < stop; r++) {
+                const double *x = modes + r * nconv;
+                for (int32_t i = 0; i <= j; i++)
+                    dot[i] = dot[i] + x[i] * mj[r];
             }
-            band_vector_product(M, modes, mi, nred, hbw, nconv, i);
-            double ii = 0.0, ij = 0.0;
-            for (int64_t r = 0; r < nred; r++) {
-                ii = ii + modes[r * nconv + i] * mi[r];
-                ij = ij + modes[r * nconv + i] * mj[r];
-            }
-            if (std::fabs(ij) > repeat_cosine * std::sqrt(ii * jj)) {
+            if (meter != nullptr && interrupt_after(meter, (stop - first) * (j + 1)))
+                return -1;
+        }
+        norm[j] = dot[j];
+        for (int32_t i = 0; i < j; i++)
+            if (residual[i] <= bound &&
+                std::fabs(dot[i]) > repeat_cosine * std::sqrt(norm[i] * norm[j])) {
                 residual[j] = INFINITY;
                 repeats = repeats + 1;
                 break;
             }
-        }
     }
     return repeats;
 }
@@ -300,12 +302,14 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
      * the unit-length vectors, must meet residual_bound. What the mass count
      * cannot see (a rank-deficient M with a positive diagonal) ends here. */
     double *check = static_cast<double *>(
-        zero_alloc(2 * static_cast<int64_t>(nred) + nconv, sizeof(double)));
+        zero_alloc(2 * (static_cast<int64_t>(nred) + nconv) + nconv, sizeof(double)));
+    /* check: work for the residuals (2·nred doubles) and the repeat test
+     * (nred + 2·nconv), then the residuals. */
     if (check == nullptr) {
         notify(notify_error, error_solver);
         return fail(info, status_no_memory, K, M);
     }
-    double *measured = check + 2 * static_cast<int64_t>(nred);
+    double *measured = check + 2 * (static_cast<int64_t>(nred) + nconv);
     /* The test reads K and M once more per pair: on a large model that is
      * long enough to need the interrupt meter. */
     int64_t meter = 0;
@@ -314,8 +318,13 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
         zero_free(check);
         return fail(info, status_interrupted, K, M);
     }
-    const int32_t repeats = mark_repeats(M, nred, hbw, modes, lambda, nconv,
-                                         residual_bound(opt.tolerance), measured, check);
+    const int32_t repeats =
+        mark_repeats(M, nred, hbw, modes, nconv, residual_bound(opt.tolerance), measured, check,
+                     &meter);
+    if (repeats < 0) {
+        zero_free(check);
+        return fail(info, status_interrupted, K, M);
+    }
     const int32_t kept =
         keep_true_pairs(lambda, modes, measured, nred, nconv, residual_bound(opt.tolerance));
     /* Lanczos holds back the pairs that miss its own, tighter residual test

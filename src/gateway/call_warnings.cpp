@@ -98,7 +98,7 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
     else if (nconv < neig && info.repeats > 0)
         add(warnings, id_fewer_modes,
             "Nur %d von %d Eigenpaaren gefunden: %d berechnete Paare wiederholten ein "
-            "frueheres (gleicher Eigenwert, nicht M-orthogonaler Vektor) und wurden verworfen; "
+            "frueheres (Vektor nicht M-orthogonal zu dessen Vektor) und wurden verworfen; "
             "die Massen spannen zu viele Groessenordnungen?",
             static_cast<int>(nconv), static_cast<int>(neig), static_cast<int>(info.repeats));
     /* Some computed pairs failed their residual test and were dropped. */

@@ -138,8 +138,9 @@ soft_beam('60-element strip', 60, 700, 3.14, 1, 1e-3, 5);
 
 % Springs and nodal masses from 110 down to 1e-260 (the members have no
 % length and take no part): inverse iteration settled on the lowest pair
-% twice. A pair that repeats an earlier one (the same eigenvalue, a vector
-% far from M-orthogonal to it) is not returned, and fewerModes says so.
+% twice. A pair that repeats an earlier one (its vector far from
+% M-orthogonal to the earlier one's, whatever the eigenvalues) is not
+% returned, and fewerModes says so.
 xy = reshape([1.25 0.2 3 0 0.1 0 0 1.5 51], 3, 3);
 ep = reshape([2.95 0.25 2 0.5 0.4 5.1644997561873213e120 1.6 36.25 0 36.25 2.5 36.25], 2, 6);
 kr = reshape([0 0 1 0 0 0.02 0 0 0.03 0 0 0.04 0 0 0 0 0 0], 3, 6);
@@ -152,7 +153,7 @@ warning('on', 'torvak_s:elementSkipped');
 K = full(r.info.K);  M = full(r.info.M);  free = find(reshape(kr', [], 1) != 1);
 X = r.modes(free, :);  C = X' * M(free, free) * X;  d = sqrt(diag(C));
 C = abs(C ./ (d * d'));
-same = abs(r.omega' - r.omega) <= 1e-6 * r.omega' & C > 0.5 & ! eye(r.nconv);
+same = C > 0.5 & ! eye(r.nconv);
 if any(same(:)) || r.nconv < 1 || ! strcmp(r.id, 'torvak_s:fewerModes')
   error('masses over decades: %d pairs, omega %s, a pair repeated: %d (%s)', r.nconv, ...
         mat2str(r.omega, 6), any(same(:)), r.id);
