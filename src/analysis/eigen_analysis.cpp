@@ -156,7 +156,7 @@ int32_t keep_true_pairs(double *lambda, double *modes, double *residual, int32_t
 
 /* Backward errors of the nconv reduced pairs into info->residual. */
 void measure_residuals(const double *K, const double *M, int32_t nred, int32_t hbw,
-                       const double *modes, const double *lambda, int32_t nconv,
+                       int32_t hbw_m, const double *modes, const double *lambda, int32_t nconv,
                        double *residual)
 {
     double *work =
@@ -166,7 +166,7 @@ void measure_residuals(const double *K, const double *M, int32_t nred, int32_t h
             residual[j] = NAN;
         return;
     }
-    pair_residuals(K, M, nred, hbw, hbw, modes, nconv, lambda, nconv, residual, work);
+    pair_residuals(K, M, nred, hbw, hbw_m, modes, nconv, lambda, nconv, residual, work);
     zero_free(work);
 }
 
@@ -268,20 +268,27 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
     int32_t block = neig < nred ? neig : nred;
     if (nmass > 0 && block > nmass)
         block = nmass;
+    /* A diagonal M (nodal masses, lumped element mass) goes to the solvers
+     * and the checks after them as its diagonal alone, packed in place, with
+     * the same bits (band_diagonal): each product reads one value per row
+     * instead of a band of zeros. */
+    int32_t hbw_m = hbw;
+    if (hbw > 1 && band_diagonal(M, nred, hbw, M) == 1)
+        hbw_m = 1;
     int32_t cause = solver_done;
     if (opt.method == method_lanczos) {
-        cause = block_lanczos(K, M, nred, hbw, block, &iteration, opt.tolerance, opt.threads,
-                              &nconv, lambda, modes, &sturm);
+        cause = block_lanczos(K, M, nred, hbw, hbw_m, block, &iteration, opt.tolerance,
+                              opt.threads, &nconv, lambda, modes, &sturm);
         refusal = sturm.refusal;
         if (info != nullptr)
             info->threads = sturm.threads;
     } else {
         /* The count is chosen here, once, so that info tells the one the
          * iteration runs with. */
-        const int32_t threads = solver_threads(opt.threads, nred, hbw, hbw, block);
+        const int32_t threads = solver_threads(opt.threads, nred, hbw, hbw_m, block);
         if (info != nullptr)
             info->threads = threads;
-        cause = inverse_iteration(K, M, nred, hbw, hbw, block, &iteration, opt.tolerance,
+        cause = inverse_iteration(K, M, nred, hbw, hbw_m, block, &iteration, opt.tolerance,
                                   &nconv, lambda, modes, threads, &refusal);
     }
     if (cause != solver_done) {
@@ -313,14 +320,14 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
     /* The test reads K and M once more per pair: on a large model that is
      * long enough to need the interrupt meter. */
     int64_t meter = 0;
-    if (pair_residuals(K, M, nred, hbw, hbw, modes, nconv, lambda, nconv, measured, check,
+    if (pair_residuals(K, M, nred, hbw, hbw_m, modes, nconv, lambda, nconv, measured, check,
                        &meter) == 0) {
         zero_free(check);
         return fail(info, status_interrupted, K, M);
     }
     const int32_t repeats =
-        mark_repeats(M, nred, hbw, modes, nconv, residual_bound(opt.tolerance), measured, check,
-                     &meter);
+        mark_repeats(M, nred, hbw_m, modes, nconv, residual_bound(opt.tolerance), measured,
+                     check, &meter);
     if (repeats < 0) {
         zero_free(check);
         return fail(info, status_interrupted, K, M);
@@ -340,7 +347,7 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
     nconv = kept;
 
     if (opt.mass_normalise != 0)
-        m_normalise_columns(modes, M, nred, hbw, nconv);
+        m_normalise_columns(modes, M, nred, hbw_m, nconv);
     if (info != nullptr) {
         info->status = iteration < 0 ? status_pass_limit : status_converged;
         /* A stop at the step limit comes before the Sturm check. */
@@ -357,7 +364,7 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
         /* Unit-length vectors have been measured already; mass-normalised
          * ones are measured as they are returned. */
         if (info->residual != nullptr && opt.mass_normalise != 0)
-            measure_residuals(K, M, nred, hbw, modes, lambda, nconv, info->residual);
+            measure_residuals(K, M, nred, hbw, hbw_m, modes, lambda, nconv, info->residual);
         else if (info->residual != nullptr)
             for (int32_t j = 0; j < nconv; j++)
                 info->residual[j] = measured[j];

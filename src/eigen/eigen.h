@@ -59,6 +59,11 @@ int32_t band_vector_product(const double *a, const double *x, double *y, int32_t
 double band_row_sum(const double *a, const double *x, int32_t n, int32_t hbw, int32_t m,
                     int32_t i, int32_t k);
 
+/* When A has nothing off its diagonal: 1, and the diagonal into d (n
+ * doubles, or a itself: packed in place), which the kernels take as a band
+ * of half bandwidth 1 with the same bits; else 0 with d untouched. */
+int32_t band_diagonal(const double *a, int32_t n, int32_t hbw, double *d);
+
 /* x_kᵀ·A·x_j for vectors k and j of the block x (stride m). */
 double m_inner_product(const double *x, const double *a, int32_t n, int32_t hbw, int32_t m,
                        int32_t k, int32_t j);

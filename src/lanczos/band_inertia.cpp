@@ -1,6 +1,7 @@
 /* Sturm count of a band pencil: the negative pivots of A = K − σ·M = Uᵀ·D·U
  * (U unit upper triangular, without pivoting, so the band is kept).
- *   K, M       band matrices of order n, half bandwidth hbw, read only
+ *   K, M       band matrices of order n, half bandwidths hbw and hbw_m ≤ hbw
+ *              (M's entries beyond hbw_m are zero), read only
  *   sigma      shift
  *   work       n·hbw doubles: A, then D on the diagonal and D·U right of it
  *   negatives  out: number of negative pivots
@@ -21,13 +22,13 @@ namespace {
 constexpr double tiny_pivot = 1e-13;
 }
 
-int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, double sigma,
-                     double *work, int32_t *negatives)
+int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m,
+                     double sigma, double *work, int32_t *negatives)
 {
     const int64_t w = hbw;
-    const int64_t size = static_cast<int64_t>(n) * w;
-    for (int64_t p = 0; p < size; p++)
-        work[p] = K[p] - sigma * M[p];
+    for (int64_t i = 0; i < n; i++)
+        for (int64_t e = 0; e < w; e++)
+            work[i * w + e] = K[i * w + e] - sigma * (e < hbw_m ? M[i * hbw_m + e] : 0.0);
     int32_t count = 0;
     for (int64_t i = 0; i < n; i++) {
         double *row = work + i * w;

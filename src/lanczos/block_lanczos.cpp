@@ -1,7 +1,8 @@
 /* Lowest eigenpairs of K·x = λ·M·x by shift-invert block Lanczos with full
  * M-reorthogonalisation, thick restart and a Sturm sequence check.
- *   K, M       band matrices of order n, half bandwidth hbw, read only; K is
- *              factorised once in a private copy
+ *   K, M       band matrices of order n, half bandwidths hbw and hbw_m ≤ hbw
+ *              (1: M diagonal), read only; K is factorised once in a private
+ *              copy
  *   neig       wanted eigenpairs
  *   steps      in: step limit; out: block steps, negated at the limit
  *   tolerance  residual bound of a settled Ritz pair, relative to θ
@@ -25,11 +26,14 @@
  * λ = 1/θ, y = V·s, is returned only when its explicit backward error
  *   ‖K·y − λ·M·y‖ / ((‖K‖₁ + λ·‖M‖₁)·‖y‖) ≤ tolerance
  * holds too (pair_residuals), and with it those of all lower pairs; the
- * iteration goes on while it does not, a few steps at most once the bound
- * has settled the target (held_back_steps), and why->rejected counts the
- * settled pairs left out. When V would outgrow its limit, the leading Ritz
- * vectors, at least all settled ones, are kept, H becomes their diagonal of
- * θ, and the newest block continues the basis (thick restart).
+ * iteration goes on while it does not, for a few Rayleigh–Ritz solutions
+ * at most at which the bound settled the target (held_back_settles), and
+ * why->rejected counts the settled pairs left out. The Ritz pairs are
+ * computed only when the basis is full (and when it has run out, or at the
+ * step limit); then the leading Ritz vectors, the pairs to settle and a
+ * block beyond them, at least all settled ones, are kept, H becomes their
+ * diagonal of θ, and the newest block continues the basis (thick
+ * restart).
  *
  * M may be singular: the start block is A applied to fixed pseudo-random
  * vectors, so the basis lies in A's range and M's null space (λ = ∞, θ = 0)
@@ -58,7 +62,7 @@
  * interrupt_work multiply-adds inside the band kernels, the basis products
  * (coefficients, subtraction, Ritz vectors and the restart) and the
  * explicit residuals, always on the caller's thread; a stop anywhere ends
- * the call with solver_interrupted. Only LAPACK's dsyev on the projected
+ * the call with solver_interrupted. Only LAPACK's dsyevr on the projected
  * matrix runs without a question. */
 #include "lanczos.h"
 
@@ -74,23 +78,27 @@ namespace {
 
 /* Rounds of a fresh block after a Sturm count that found a mode missed */
 constexpr int32_t sturm_rounds = 4;
-/* Steps the iteration goes on while the coupling bound settles the target
- * but an explicit residual misses the tolerance: a few refine a Ritz vector
- * the bound took too early; when rounding of an operator many decades wide
- * holds the residual up, more steps do not help, and the pairs that hold are
- * returned. */
-constexpr int32_t held_back_steps = 8;
+/* Rayleigh–Ritz solutions the iteration goes on for, in all, at which the
+ * coupling bound settles the target but an explicit residual misses the
+ * tolerance: a few refine a Ritz vector the bound took too early; when
+ * rounding of an operator many decades wide holds the residual up, more
+ * steps do not help (the bound then comes and goes from one restart to the
+ * next, so the count is not reset), and the pairs that hold are returned. */
+constexpr int32_t held_back_settles = 8;
 /* The default block has a vector per wanted pair, at least two, so that
  * both vectors of a double eigenvalue can enter together, and at most
  * eight, which bounds the work of one step */
 constexpr int32_t least_default_block = 2;
 constexpr int32_t widest_default_block = 8;
-/* The default basis: three halves of a column per pair the run must
- * settle (the wanted ones and the one beyond), so that the Ritz values
- * beyond the wanted ones converge alongside, and three blocks more, so that
- * a restart keeps them all and still leaves restart_room blocks */
-constexpr int32_t basis_halves_per_pair = 3;
-constexpr int32_t basis_spare_blocks = 3;
+/* The default basis: two columns per pair the run must settle (the wanted
+ * ones and the one beyond) and two blocks more. A thick restart keeps the
+ * pairs to settle and restart_blocks_beyond blocks, so that about half the
+ * basis is new between restarts: the work of a restart and of the Ritz
+ * problem, which is solved only when the basis is full, is spread over
+ * many steps, and the pairs just beyond the target converge alongside */
+constexpr int32_t basis_columns_per_pair = 2;
+constexpr int32_t basis_spare_blocks = 2;
+constexpr int32_t restart_blocks_beyond = 1;
 /* Least basis: for a few wanted pairs, the Krylov space still grows a few
  * blocks deep before the first restart */
 constexpr int32_t least_basis = 20;
@@ -139,14 +147,14 @@ int32_t block_width(const lanczos_settings &set, int32_t want, int32_t n)
 }
 
 /* Columns of the basis before a thick restart: the caller's, else
- * basis_halves_per_pair halves per pair to settle and basis_spare_blocks
+ * basis_columns_per_pair per pair to settle and basis_spare_blocks
  * blocks; at least least_basis and room for the pairs to settle and
  * restart_room blocks beyond them, at most n. */
 int32_t basis_limit(const lanczos_settings &set, int32_t want, int32_t b, int32_t n)
 {
     int32_t kmax = set.basis > 0
                        ? set.basis
-                       : (basis_halves_per_pair * (want + 1)) / 2 + basis_spare_blocks * b;
+                       : basis_columns_per_pair * (want + 1) + basis_spare_blocks * b;
     if (kmax < least_basis)
         kmax = least_basis;
     if (kmax < want + 1 + restart_room * b)
@@ -237,10 +245,11 @@ int32_t factorise(lanczos_work &L, lanczos_outcome *why)
  * Returns solver_done, or the cause of a failure with everything
  * released. */
 int32_t start(lanczos_work &L, const double *K, const double *M, int32_t n, int32_t hbw,
-              int32_t want, int32_t threads, const lanczos_settings &set, lanczos_outcome *why)
+              int32_t hbw_m, int32_t want, int32_t threads, const lanczos_settings &set, lanczos_outcome *why)
 {
     L.n = n;
     L.hbw = hbw;
+    L.hbw_m = hbw_m;
     L.K = K;
     L.M = M;
     L.seed = random_seed;
@@ -248,7 +257,7 @@ int32_t start(lanczos_work &L, const double *K, const double *M, int32_t n, int3
     L.kmax = basis_limit(set, want, L.b, n);
     if (!allocate(L))
         return solver_no_memory;
-    L.team = solver_team(threads, n, hbw, hbw, L.b);
+    L.team = solver_team(threads, n, hbw, hbw_m, L.b);
     why->threads = thread_team_size(L.team);
     if (!factorise(L, why))
         return release(L, L.cause);
@@ -263,19 +272,22 @@ int32_t start(lanczos_work &L, const double *K, const double *M, int32_t n, int3
     return solver_done;
 }
 
-/* Rayleigh–Ritz on H[0:k, 0:k], k = L.k: θ descending into theta, their
- * vectors as the columns of S (leading dimension kmax). */
-bool ritz(lanczos_work &L)
+/* Rayleigh–Ritz on H[0:k, 0:k], k = L.k, for its count largest θ only
+ * (no more are ever settled, kept or returned): θ descending into theta,
+ * their vectors as the columns of S (leading dimension kmax). ST holds the
+ * copy of H that LAPACK overwrites. */
+bool ritz(lanczos_work &L, int32_t count)
 {
     const int32_t k = L.k;
     const int64_t kmax = L.kmax;
     for (int32_t j = 0; j < k; j++)
         for (int32_t i = 0; i < k; i++)
-            L.S[j * kmax + i] = L.H[j * kmax + i];
-    if (!symmetric_eigen(k, L.S, L.kmax, L.theta))
+            L.ST[j * kmax + i] = L.H[j * kmax + i];
+    if (!symmetric_eigen_top(k, L.ST, L.kmax, count, L.theta, L.S, L.kmax))
         return false;
+    L.ritz_count = count;
     /* Reverse to descending order. */
-    for (int32_t a = 0, z = k - 1; a < z; a++, z--) {
+    for (int32_t a = 0, z = count - 1; a < z; a++, z--) {
         double t = L.theta[a];
         L.theta[a] = L.theta[z];
         L.theta[z] = t;
@@ -295,7 +307,7 @@ int32_t settled_run(const lanczos_work &L, int32_t wn, double tolerance)
 {
     const int32_t last = L.last, w = L.w;
     int32_t run = 0;
-    for (int32_t i = 0; i < L.k; i++) {
+    for (int32_t i = 0; i < L.ritz_count; i++) {
         if (!(L.theta[i] > 0.0))
             break;
         double bound = 0.0;
@@ -343,13 +355,21 @@ int32_t confirmed_run(lanczos_work &L, int32_t run, int32_t want, double toleran
         return run;
     for (int32_t j = 0; j < q; j++)
         lambda[j] = 1.0 / L.theta[j];
-    if (!ritz_rows(L, q, modes, q) || !pair_residuals(L.K, L.M, L.n, L.hbw, L.hbw, modes, q,
+    if (!ritz_rows(L, q, modes, q) || !pair_residuals(L.K, L.M, L.n, L.hbw, L.hbw_m, modes, q,
                                                       lambda, q, L.residual, L.y, &L.work))
         return step_interrupted;
     for (int32_t j = 0; j < q; j++)
         if (!(L.residual[j] <= tolerance))
             return j;
     return run;
+}
+
+/* The Ritz pairs a settle computes: those to settle (target) and the
+ * block a restart keeps beyond them, at most the basis. */
+int32_t ritz_pairs(const lanczos_work &L, int32_t target)
+{
+    const int32_t q = target + restart_blocks_beyond * L.b;
+    return q < L.k ? q : L.k;
 }
 
 /* Settle: the Ritz pairs of the basis and how many lead settled.
@@ -370,9 +390,10 @@ int32_t confirmed_run(lanczos_work &L, int32_t run, int32_t want, double toleran
 int32_t settle(lanczos_work &L, int32_t wn, double tolerance, int32_t want, int32_t target,
                bool at_limit, double *lambda, double *modes, int32_t *settled, int32_t *run)
 {
-    if (!ritz(L))
+    const int32_t count = ritz_pairs(L, target);
+    if (!ritz(L, count))
         return solver_no_memory;
-    int32_t s = wn == 0 ? L.k : settled_run(L, wn, tolerance);
+    int32_t s = wn == 0 ? count : settled_run(L, wn, tolerance);
     while (s > 0 && !(L.theta[s - 1] > 0.0))
         s = s - 1;
     *settled = s;
@@ -404,14 +425,19 @@ bool restart(lanczos_work &L, int32_t q)
     return true;
 }
 
-/* How many vectors a thick restart keeps: kmax − restart_room·b, but never
- * fewer than the settled ones (as many as leave room for one block), and
- * at most the basis. */
-int32_t restart_size(const lanczos_work &L, int32_t settled)
+/* How many vectors a thick restart keeps: the pairs to settle and a block
+ * beyond them (restart_blocks_beyond), at most kmax − restart_room·b, but
+ * never fewer than the settled ones (as many as leave room for one block),
+ * at most the Ritz pairs computed and the basis. */
+int32_t restart_size(const lanczos_work &L, int32_t settled, int32_t target)
 {
-    int32_t q = L.kmax - restart_room * L.b;
+    int32_t q = target + restart_blocks_beyond * L.b;
+    if (q > L.kmax - restart_room * L.b)
+        q = L.kmax - restart_room * L.b;
     if (q < settled)
         q = settled < L.kmax - L.b ? settled : L.kmax - L.b;
+    if (q > L.ritz_count)
+        q = L.ritz_count;
     if (q > L.k)
         q = L.k;
     return q > 1 ? q : 1;
@@ -438,7 +464,7 @@ int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome
     }
     int32_t count = -1;
     for (int attempt = 0; attempt < sigma_attempts && count < 0; attempt++) {
-        if (!band_inertia(L.K, L.M, L.n, L.hbw, sigma, L.U, &count)) {
+        if (!band_inertia(L.K, L.M, L.n, L.hbw, L.hbw_m, sigma, L.U, &count)) {
             if (interrupt_latched()) {
                 L.cause = solver_interrupted;
                 return -1;
@@ -543,8 +569,9 @@ int32_t deliver(lanczos_work &L, int32_t run, int32_t settled, int32_t want, dou
  * then the Sturm round once the target is settled (or held back, or the
  * space has run out), or the stop at the step limit, or a thick restart
  * when the next block would not fit; the pairs found are the result. */
-int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, int32_t neig,
-                      int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
+int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m,
+                      int32_t neig, int32_t *steps, double tolerance, int32_t threads,
+                      int32_t *nconv,
                       double *lambda, double *modes, lanczos_outcome *why,
                       const lanczos_settings *settings)
 {
@@ -557,7 +584,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     if (want < 1)
         return solver_vectors_lost;
     lanczos_work L = {};
-    const int32_t started = start(L, K, M, n, hbw, want, threads, set, why);
+    const int32_t started = start(L, K, M, n, hbw, hbw_m, want, threads, set, why);
     if (started != solver_done)
         return started;
 
@@ -572,13 +599,20 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
         if (wn == step_interrupted || interrupt_requested())
             return release(L, solver_interrupted);
         const bool at_limit = limit > 0 && taken > limit;
+        /* The Ritz problem is solved when the basis is full, when it has
+         * run out (wn 0) and at the step limit: in between, the block
+         * steps only grow the basis. */
+        if (wn > 0 && !at_limit && L.k + wn <= L.kmax) {
+            lanczos_append(L, wn);
+            continue;
+        }
         const int32_t settling =
             settle(L, wn, tolerance, want, target, at_limit, lambda, modes, &settled, &run);
         if (settling != solver_done)
             return release(L, settling);
 
-        held_back = settled >= target && run < target ? held_back + 1 : 0;
-        bool check = run >= target || held_back > held_back_steps;
+        held_back = settled >= target && run < target ? held_back + 1 : held_back;
+        bool check = run >= target || held_back > held_back_settles;
         if (!check && wn == 0) {
             /* Invariant below the target: go on from a fresh direction, if
              * A's range has one left. */
@@ -599,7 +633,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
             break;
         } else if (L.k + wn > L.kmax) {
             /* Thick restart: the leading Ritz vectors, then Z goes on. */
-            if (!restart(L, restart_size(L, settled)))
+            if (!restart(L, restart_size(L, settled, target)))
                 return release(L, solver_interrupted);
         }
         lanczos_append(L, wn);

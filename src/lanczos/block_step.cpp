@@ -46,7 +46,7 @@ double next_random(uint64_t *state)
  * Returns false when the poll said stop. */
 bool apply_operator(lanczos_work &L, int32_t w)
 {
-    return band_block_product(L.M, L.X, L.MZ, L.n, L.hbw, w, L.team, &L.work) &&
+    return band_block_product(L.M, L.X, L.MZ, L.n, L.hbw_m, w, L.team, &L.work) &&
            band_substitute(L.U, L.MZ, L.Z, L.n, L.hbw, w, L.team, &L.work);
 }
 
@@ -58,7 +58,7 @@ bool apply_operator(lanczos_work &L, int32_t w)
 bool measure(lanczos_work &L, int32_t w, double *norms)
 {
     const int64_t n = L.n;
-    if (!band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw, w, L.team, &L.work))
+    if (!band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw_m, w, L.team, &L.work))
         return false;
     for (int32_t j = 0; j < w; j++)
         norms[j] = 0.0;
@@ -142,7 +142,7 @@ bool orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col, double *f
 bool remeasure(lanczos_work &L, int32_t w, int32_t j, double *norm)
 {
     const int64_t n = L.n;
-    if (!band_vector_product(L.M, L.Z, L.y, L.n, L.hbw, w, j, L.team, &L.work))
+    if (!band_vector_product(L.M, L.Z, L.y, L.n, L.hbw_m, w, j, L.team, &L.work))
         return false;
     double sum = 0.0;
     for (int64_t r = 0; r < n; r++) {

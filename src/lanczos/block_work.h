@@ -16,7 +16,7 @@ constexpr int32_t max_block = 64;
 /* Everything block_lanczos works on: the sizes, the arrays carved from its
  * one allocation, and the basis in use. */
 struct lanczos_work {
-    int32_t n, hbw, b, kmax;
+    int32_t n, hbw, hbw_m, b, kmax; /* hbw: K's half bandwidth, hbw_m: M's */
     int32_t cause; /* solver_cause of a failure inside a phase */
     const double *K, *M;
     double *block;    /* the one allocation, which holds every array below */
@@ -39,6 +39,7 @@ struct lanczos_work {
     int64_t work; /* the interrupt meter of the kernels (interrupt_after) */
     uint64_t seed;
     int32_t k;       /* columns of V in use */
+    int32_t ritz_count; /* Ritz pairs the last Rayleigh–Ritz computed */
     int32_t last, w; /* the newest block: columns last … last + w − 1 */
 };
 

@@ -15,24 +15,26 @@ namespace torvak {
 
 /* ---- LAPACK (symmetric_eigen.cpp) -------------------------------------- */
 
-/* All eigenvalues, ascending, and orthonormal eigenvectors of the symmetric
- * k × k matrix a (column-major, leading dimension lda; overwritten by the
- * eigenvectors) into w. Returns 1, or 0 when LAPACK fails or its work space
- * cannot be obtained. */
-int32_t symmetric_eigen(int32_t k, double *a, int32_t lda, double *w);
+/* The count largest eigenvalues, ascending, into w and their orthonormal
+ * eigenvectors into the columns of z (leading dimension ldz) for the
+ * symmetric k × k matrix a (lower triangle read and overwritten). Returns
+ * 1, or 0 when LAPACK fails or its work space cannot be obtained. */
+int32_t symmetric_eigen_top(int32_t k, double *a, int32_t lda, int32_t count, double *w,
+                            double *z, int32_t ldz);
 
 /* ---- Sturm count (band_inertia.cpp) ------------------------------------ */
 
 /* Number of negative pivots of the LDLᵀ factorisation of K − σ·M, which is
  * the number of eigenvalues of K x = λ M x below σ.
- *   K, M      band matrices of order n, half bandwidth hbw (both), read only
+ *   K, M      band matrices of order n, half bandwidths hbw and hbw_m ≤ hbw
+ *             (1: M diagonal), read only
  *   sigma     the shift
  *   work      n·hbw doubles
  *   negatives out: the count
  * Returns 1, or 0 when a pivot is so small against its row that the count
  * cannot be trusted (the caller then moves σ). */
-int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, double sigma,
-                     double *work, int32_t *negatives);
+int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m,
+                     double sigma, double *work, int32_t *negatives);
 
 /* ---- basis products (basis_kernels.cpp) --------------------------------- */
 
@@ -78,7 +80,8 @@ struct lanczos_settings {
 constexpr lanczos_settings lanczos_defaults = {0, 0, nullptr};
 
 /* Lowest eigenpairs of K x = λ M x by shift-invert block Lanczos.
- *   K, M       band matrices of order n, half bandwidth hbw, read only
+ *   K, M       band matrices of order n, half bandwidths hbw and hbw_m ≤ hbw
+ *              (1: M diagonal), read only
  *   neig       wanted eigenpairs
  *   steps      in: limit of block steps; out: steps taken, negated when the
  *              limit stopped the iteration
@@ -98,8 +101,8 @@ constexpr lanczos_settings lanczos_defaults = {0, 0, nullptr};
  * so), else solver_refused, solver_no_rows, solver_interrupted,
  * solver_no_memory or solver_vectors_lost (M zero) with nconv 0. The
  * results are the same bits for every thread count. */
-int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, int32_t neig,
-                      int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
+int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m,
+                      int32_t neig, int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
                       double *lambda, double *modes, lanczos_outcome *why,
                       const lanczos_settings *settings = nullptr);
 

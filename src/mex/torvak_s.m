@@ -508,9 +508,9 @@
 %   'lanczos' builds a Krylov basis of the operator inv(K)*M block by block
 %   from one band Cholesky factor of K, keeps it M-orthonormal (every new
 %   block is orthogonalised against all earlier ones, so no mode appears
-%   twice), and takes the eigenpairs of the small projected matrix
-%   (LAPACK's dsyev); when the basis would grow too large it keeps the
-%   wanted vectors and goes on (thick restart). A pair is accepted when its
+%   twice), and, once the basis is full, takes the leading eigenpairs of
+%   the small projected matrix (LAPACK's dsyevr); it then keeps the wanted
+%   vectors and goes on (thick restart). A pair is accepted when its
 %   residual is below tol: it needs far fewer operator steps than inverse
 %   iteration needs passes (measured: 7 to 21 steps for 10 to 50 modes of
 %   a 160-storey frame and an 800-quad plate, where inverse iteration took

@@ -17,7 +17,7 @@ int32_t inertia(const pencil &p, double sigma)
 {
     std::vector<double> work(p.K.size(), 0.0);
     int32_t negatives = -7;
-    if (!band_inertia(p.K.data(), p.M.data(), p.n, p.hbw, sigma, work.data(), &negatives))
+    if (!band_inertia(p.K.data(), p.M.data(), p.n, p.hbw, p.hbw, sigma, work.data(), &negatives))
         return -1;
     return negatives;
 }

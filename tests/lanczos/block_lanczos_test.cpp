@@ -28,15 +28,16 @@ struct run_result {
 
 run_result run(const pencil &p, int32_t neig, double tol = 1e-10,
                const lanczos_settings *settings = nullptr, int32_t threads = 1,
-               int32_t steps = 10000)
+               int32_t steps = 10000, const double *diagonal_m = nullptr)
 {
     run_result r;
     r.lambda.assign(std::max(neig, 1), 0.0);
     r.modes.assign(static_cast<size_t>(std::max(p.n, 1)) * std::max(neig, 1), 0.0);
     r.steps = steps;
     r.nconv = -5;
-    r.cause = block_lanczos(p.K.data(), p.M.data(), p.n, p.hbw, neig, &r.steps, tol, threads,
-                             &r.nconv, r.lambda.data(), r.modes.data(), &r.why, settings);
+    r.cause = block_lanczos(p.K.data(), diagonal_m != nullptr ? diagonal_m : p.M.data(), p.n,
+                            p.hbw, diagonal_m != nullptr ? 1 : p.hbw, neig, &r.steps, tol,
+                            threads, &r.nconv, r.lambda.data(), r.modes.data(), &r.why, settings);
     return r;
 }
 
@@ -396,8 +397,7 @@ TEST(BlockLanczos, FailurePathsReturnNothingAndReleaseEverything)
         {"M zero", massless, 3, 0, solver_vectors_lost},
         {"no pair wanted", chain, 0, 0, solver_vectors_lost},
         {"the solver's block", chain, 3, 1, solver_no_memory},
-        {"LAPACK's work, first step", chain, 3, 2, solver_no_memory},
-        {"LAPACK's work, second step", chain, 3, 3, solver_no_memory},
+        {"LAPACK's work", chain, 3, 2, solver_no_memory},
     };
     for (const failure_case &c : cases)
         for (int32_t threads : {1, 3}) {
@@ -524,7 +524,8 @@ TEST(BlockLanczos, InterruptInTheFactorisationIsNoRefusal)
 /* The step limit ends the iteration one step beyond it, reported negated,
  * with the pairs settled by then: the leading ones of the dense solution
  * (all that are wanted, shortly before the end, when only the one beyond
- * them that the Sturm check needs is missing). */
+ * them that the Sturm check needs is missing) — or the whole checked result
+ * when the Ritz pairs computed at the limit settle the target. */
 TEST(BlockLanczos, StepLimitReturnsTheSettledLeadingPairs)
 {
     pencil p = random_pencil(200, 5, 17u);
@@ -539,14 +540,21 @@ TEST(BlockLanczos, StepLimitReturnsTheSettledLeadingPairs)
         run_result r = run(p, neig, 1e-10, nullptr, 1, limit);
         EXPECT_EQ(alloc_live_count(), live);
         ASSERT_EQ(r.cause, solver_done);
-        EXPECT_EQ(r.cause, solver_done);
-        EXPECT_EQ(r.steps, -(limit + 1));
-        EXPECT_LE(r.nconv, neig);
+        if (r.steps > 0) {
+            /* The Ritz pairs computed at the limit may have settled them
+             * all (unlimited, the basis grew on to its next restart). */
+            EXPECT_EQ(r.steps, limit + 1);
+            EXPECT_EQ(r.nconv, neig);
+            EXPECT_EQ(r.why.sturm_ok, 1);
+        } else {
+            EXPECT_EQ(r.steps, -(limit + 1));
+            EXPECT_LE(r.nconv, neig);
+            EXPECT_EQ(r.why.sturm, -1);
+            EXPECT_EQ(r.why.sturm_ok, 0);
+        }
         if (limit == 1) {
             EXPECT_LT(r.nconv, neig);
         }
-        EXPECT_EQ(r.why.sturm, -1);
-        EXPECT_EQ(r.why.sturm_ok, 0);
         for (int32_t j = 0; j < r.nconv; j++) {
             EXPECT_NEAR(r.lambda[j], p.lambda[j], 1e-10 * p.lambda[j]) << j;
             EXPECT_NEAR(alignment(r, j, &p.X[static_cast<size_t>(j) * p.n], p.n), 1.0, 1e-8) << j;
@@ -564,6 +572,34 @@ TEST(BlockLanczos, SameBitsForEveryThreadCount)
         EXPECT_EQ(0, std::memcmp(a.lambda.data(), b.lambda.data(), 6 * sizeof(double)));
         EXPECT_EQ(0, std::memcmp(a.modes.data(), b.modes.data(), a.modes.size() * sizeof(double)));
     }
+}
+
+/* A diagonal M given as its diagonal alone (half bandwidth 1) gives the
+ * bits of the same M as a band, Sturm count included; band_diagonal takes
+ * it from the band and refuses a band with an entry off the diagonal. */
+TEST(BlockLanczos, DiagonalMassAsItsDiagonalGivesTheSameBits)
+{
+    for (const pencil &p : {grid_pencil(12, 40), lumped_cantilever(60, 7)}) {
+        std::vector<double> d(static_cast<size_t>(p.n), -1.0);
+        ASSERT_EQ(1, band_diagonal(p.M.data(), p.n, p.hbw, d.data()));
+        for (int32_t threads : {1, 3}) {
+            run_result band = run(p, 8, 1e-10, nullptr, threads);
+            run_result diag = run(p, 8, 1e-10, nullptr, threads, 10000, d.data());
+            ASSERT_EQ(band.cause, solver_done);
+            ASSERT_EQ(band.nconv, 8);
+            EXPECT_EQ(band.nconv, diag.nconv);
+            EXPECT_EQ(band.steps, diag.steps);
+            EXPECT_EQ(band.why.sturm, diag.why.sturm);
+            EXPECT_EQ(band.why.sturm_ok, 1);
+            EXPECT_EQ(0, std::memcmp(band.lambda.data(), diag.lambda.data(), 8 * sizeof(double)));
+            EXPECT_EQ(0, std::memcmp(band.modes.data(), diag.modes.data(),
+                                     band.modes.size() * sizeof(double)));
+        }
+    }
+    pencil consistent = soft_spring_beam(10, 100.0, 2.0, 3.0, 1.0);
+    std::vector<double> d(static_cast<size_t>(consistent.n), -1.0);
+    EXPECT_EQ(0, band_diagonal(consistent.M.data(), consistent.n, consistent.hbw, d.data()));
+    EXPECT_EQ(d[0], -1.0);
 }
 
 } // namespace
