@@ -512,10 +512,11 @@
 %   the small projected matrix (LAPACK's dsyevr); it then keeps the wanted
 %   vectors and goes on (thick restart). A pair is accepted when its
 %   residual is below tol: it needs far fewer operator steps than inverse
-%   iteration needs passes (measured: 7 to 21 steps for 10 to 50 modes of
+%   iteration needs passes (measured: 8 to 28 steps for 10 to 50 modes of
 %   a 160-storey frame and an 800-quad plate, where inverse iteration took
-%   63 to 107 passes, making it 4 to 12 times faster; it took 1.1 to 1.4
-%   times the time of Octave's eigs on the assembled K and M), and its
+%   63 to 107 passes; on one core it took 0.5 to 1.7 times the time of
+%   Octave's eigs on the assembled K and M for 5 to 100 modes of a beam, a
+%   frame, a plate and a wall), and its
 %   frequencies are accurate to about 1e-12. Mass matrices with massless
 %   DOFs are fine: only finite eigenvalues come back.
 %
