@@ -10,16 +10,24 @@
  *   Y = V·S       basis_combine: ST is S transposed (k rows of q); Y is n
  *                 rows of stride ldy and may be V itself (then q <= k and
  *                 each row is read whole before it is written)
- * Each runs on the caller's thread over chunks of rows of about
- * interrupt_work multiply-adds (a multiple of four rows, so that the rows
- * taken side by side stay the same) and, after each chunk, advances the
- * caller's interrupt meter (NULL: none) with interrupt_after. A sum over the
- * rows carries on in C from one chunk to the next, still one row at a time
- * in ascending order, so the chunks change no bit. Each returns 1, or 0 as
- * soon as the poll says stop (the output then incomplete). */
+ * Each runs over chunks of rows of about interrupt_work multiply-adds (a
+ * multiple of four rows, so that the rows taken side by side stay the same)
+ * and, after each chunk, advances the caller's interrupt meter (NULL: none)
+ * with interrupt_after on the caller's thread. A sum over the rows carries
+ * on in C from one chunk to the next, still one row at a time in ascending
+ * order, so the chunks change no bit. In the subtraction and the
+ * combination a chunk is one region of the team (NULL: the caller alone),
+ * in at most basis_parts blocks of rows (a row's entries never depend on
+ * another row); the parts follow from the sizes alone, and no value depends
+ * on them. The coefficients stay on the caller's thread: split by columns of
+ * V their inner loops grow short and the parts took longer than the whole
+ * (18 ms serial, 15 ms on 8 threads at n 42 018, k 118, w 8); split by rows
+ * they would change the order of the sums. Each returns 1, or 0 as soon as
+ * the poll says stop (the output then incomplete). */
 #include "lanczos.h"
 
 #include "base/base.h"
+#include "base/thread_team.h"
 
 namespace torvak {
 
@@ -165,6 +173,35 @@ int32_t for_each_chunk(int64_t n, int64_t row_work, int64_t *meter, const Rows &
     return 1;
 }
 
+/* One region of the team: part(p) for the parts p of a chunk. */
+template <typename Part> struct region {
+    const Part *part;
+    static void run(void *context, int32_t p, int32_t)
+    {
+        (*static_cast<const region *>(context)->part)(p);
+    }
+};
+
+template <typename Part> void run_parts(thread_team *team, int32_t parts, const Part &part)
+{
+    region<Part> r = {&part};
+    thread_team_run(team, region<Part>::run, &r, parts);
+}
+
+/* Blocks of `items` split into at most basis_parts parts of a multiple of
+ * `multiple` items each: the items of one part. */
+int64_t part_size(int64_t items, int64_t multiple)
+{
+    int64_t size = (items + basis_parts - 1) / basis_parts;
+    size = (size + multiple - 1) / multiple * multiple;
+    return size > 0 ? size : multiple;
+}
+
+int32_t part_count(int64_t items, int64_t size)
+{
+    return static_cast<int32_t>((items + size - 1) / size);
+}
+
 } // namespace
 
 int32_t basis_coefficients(const double *V, int64_t ldv, int32_t k, const double *MZ, int32_t w,
@@ -178,28 +215,37 @@ int32_t basis_coefficients(const double *V, int64_t ldv, int32_t k, const double
 }
 
 int32_t basis_subtract(const double *V, int64_t ldv, int32_t k, const double *CT, int32_t w,
-                       int64_t n, double *Z, int64_t *meter)
+                       int64_t n, double *Z, int64_t *meter, thread_team *team)
 {
     return for_each_chunk(n, static_cast<int64_t>(k) * w, meter, [&](int64_t r0, int64_t r1) {
-        switch (w) {
-        case 1: subtract_rows<1>(V, ldv, k, CT, r0, r1, Z); break;
-        case 2: subtract_rows<2>(V, ldv, k, CT, r0, r1, Z); break;
-        case 3: subtract_rows<3>(V, ldv, k, CT, r0, r1, Z); break;
-        case 4: subtract_rows<4>(V, ldv, k, CT, r0, r1, Z); break;
-        case 5: subtract_rows<5>(V, ldv, k, CT, r0, r1, Z); break;
-        case 6: subtract_rows<6>(V, ldv, k, CT, r0, r1, Z); break;
-        case 7: subtract_rows<7>(V, ldv, k, CT, r0, r1, Z); break;
-        case 8: subtract_rows<8>(V, ldv, k, CT, r0, r1, Z); break;
-        default: subtract_rows_any(V, ldv, k, CT, w, r0, r1, Z); break;
-        }
+        const int64_t size = part_size(r1 - r0, 4);
+        run_parts(team, part_count(r1 - r0, size), [&](int32_t p) {
+            const int64_t a = r0 + p * size, b = r1 - a < size ? r1 : a + size;
+            switch (w) {
+            case 1: subtract_rows<1>(V, ldv, k, CT, a, b, Z); break;
+            case 2: subtract_rows<2>(V, ldv, k, CT, a, b, Z); break;
+            case 3: subtract_rows<3>(V, ldv, k, CT, a, b, Z); break;
+            case 4: subtract_rows<4>(V, ldv, k, CT, a, b, Z); break;
+            case 5: subtract_rows<5>(V, ldv, k, CT, a, b, Z); break;
+            case 6: subtract_rows<6>(V, ldv, k, CT, a, b, Z); break;
+            case 7: subtract_rows<7>(V, ldv, k, CT, a, b, Z); break;
+            case 8: subtract_rows<8>(V, ldv, k, CT, a, b, Z); break;
+            default: subtract_rows_any(V, ldv, k, CT, w, a, b, Z); break;
+            }
+        });
     });
 }
 
 int32_t basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST, int32_t q,
-                      int64_t n, double *Y, int64_t ldy, double *work, int64_t *meter)
+                      int64_t n, double *Y, int64_t ldy, double *work, int64_t *meter,
+                      thread_team *team)
 {
     return for_each_chunk(n, static_cast<int64_t>(k) * q, meter, [&](int64_t r0, int64_t r1) {
-        combine_rows(V, ldv, k, ST, q, r0, r1, Y, ldy, work);
+        const int64_t size = part_size(r1 - r0, 4);
+        run_parts(team, part_count(r1 - r0, size), [&](int32_t p) {
+            const int64_t a = r0 + p * size, b = r1 - a < size ? r1 : a + size;
+            combine_rows(V, ldv, k, ST, q, a, b, Y, ldy, work + p * 4 * static_cast<int64_t>(q));
+        });
     });
 }
 

@@ -54,8 +54,9 @@
  * result.
  *
  * Every value is computed by the caller's thread in a fixed order, apart
- * from the band kernels, whose values do not depend on the team: the bits
- * are the same for every thread count.
+ * from the band kernels and the basis products, which run on the thread
+ * team and whose values do not depend on it: the bits are the same for
+ * every thread count.
  *
  * The interrupt poll is asked after every block step, inside the
  * factorisation and the Sturm count, and through the meter L.work every
@@ -121,8 +122,8 @@ constexpr double sigma_widest_gap = 1e-3;
  * together stay within sigma_gap */
 constexpr int32_t sigma_attempts = 6;
 constexpr double sigma_nudge = 1e-7;
-/* The work of one Ritz vector row: basis_combine takes 4·q doubles */
-constexpr int64_t combine_rows = 4;
+/* The work of the Ritz vectors: basis_combine takes 4·q doubles a part */
+constexpr int64_t combine_rows = 4 * basis_parts;
 /* One vector's products: n doubles of M·z (block_step.cpp) or 2·n for
  * pair_residuals, in 3·n */
 constexpr int64_t vector_rows = 3;
@@ -335,7 +336,7 @@ bool ritz_rows(lanczos_work &L, int32_t q, double *out, int64_t ldo)
     for (int32_t j = 0; j < q; j++)
         for (int32_t i = 0; i < k; i++)
             L.ST[static_cast<int64_t>(i) * q + j] = L.S[j * kmax + i];
-    return basis_combine(L.V, kmax, k, L.ST, q, L.n, out, ldo, L.row, &L.work) != 0;
+    return basis_combine(L.V, kmax, k, L.ST, q, L.n, out, ldo, L.row, &L.work, L.team) != 0;
 }
 
 /* Of the first `run` Ritz pairs, the leading ones whose explicit backward

@@ -80,7 +80,7 @@ bool project(lanczos_work &L, int32_t c0, int32_t k, int32_t w, int32_t col)
     for (int32_t j = 0; j < w; j++)
         for (int32_t i = 0; i < span; i++)
             L.CT[static_cast<int64_t>(i) * w + j] = L.C[static_cast<int64_t>(j) * span + i];
-    if (!basis_subtract(L.V + c0, kmax, span, L.CT, w, n, L.Z, &L.work))
+    if (!basis_subtract(L.V + c0, kmax, span, L.CT, w, n, L.Z, &L.work, L.team))
         return false;
     if (col >= 0)
         for (int32_t j = 0; j < w; j++)

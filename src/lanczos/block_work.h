@@ -33,7 +33,7 @@ struct lanczos_work {
     double *CT;       /* C transposed */
     double *ST;       /* S transposed, for the Ritz vectors */
     double *R;        /* coupling to the next block, b × b */
-    double *row;      /* work of basis_combine: 4·kmax */
+    double *row;      /* work of basis_combine: 4·basis_parts·kmax */
     double *y;        /* one vector's products: 3·n */
     thread_team *team;
     int64_t work; /* the interrupt meter of the kernels (interrupt_after) */

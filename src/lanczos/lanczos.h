@@ -38,22 +38,27 @@ int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, i
 
 /* ---- basis products (basis_kernels.cpp) --------------------------------- */
 
-/* They run on the caller's thread in chunks of rows of about interrupt_work
- * multiply-adds and advance the caller's interrupt meter (NULL: none) after
- * each; they return 1, or 0 as soon as the poll says stop (the output then
- * incomplete). The chunks change no bit. */
+/* They run in chunks of rows of about interrupt_work multiply-adds and
+ * advance the caller's interrupt meter (NULL: none) after each on the
+ * caller's thread; they return 1, or 0 as soon as the poll says stop (the
+ * output then incomplete). The subtraction and the combination run each
+ * chunk on the team (NULL: the caller alone) in at most basis_parts parts.
+ * Neither the chunks nor the parts change a bit. */
+constexpr int32_t basis_parts = 16;
 
-/* C (w rows of k) = MZᵀ·V over the n rows; V has stride ldv, MZ stride w. */
+/* C (w rows of k) = MZᵀ·V over the n rows; V has stride ldv, MZ stride w;
+ * on the caller's thread. */
 int32_t basis_coefficients(const double *V, int64_t ldv, int32_t k, const double *MZ, int32_t w,
                            int64_t n, double *C, int64_t *meter = nullptr);
 /* Z = Z − V·C, CT being C transposed (k rows of w); Z has stride w. */
 int32_t basis_subtract(const double *V, int64_t ldv, int32_t k, const double *CT, int32_t w,
-                       int64_t n, double *Z, int64_t *meter = nullptr);
+                       int64_t n, double *Z, int64_t *meter = nullptr,
+                       thread_team *team = nullptr);
 /* Y = V·S, ST being S transposed (k rows of q); Y has stride ldy and may be
- * V; work holds 4·q doubles. */
+ * V; work holds 4·q·basis_parts doubles. */
 int32_t basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST, int32_t q,
                       int64_t n, double *Y, int64_t ldy, double *work,
-                      int64_t *meter = nullptr);
+                      int64_t *meter = nullptr, thread_team *team = nullptr);
 
 /* ---- the solver (block_lanczos.cpp) ------------------------------------ */
 

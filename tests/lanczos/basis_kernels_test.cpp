@@ -1,7 +1,8 @@
 /* The basis products against plain loops that sum every entry over its
  * inner index in ascending order, one term at a time: the kernels promise
  * that order, so the bits must be equal, also when they run in chunks of
- * four rows and ask a poll that says no between them. Values of widely
+ * four rows and ask a poll that says no between them, and on a team of
+ * three threads, whose parts split the rows or the columns. Values of widely
  * spread magnitudes make another order show in the last bits. A yes of the
  * poll ends a kernel after the chunk in hand. */
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/thread_team.h"
 #include "lanczos/lanczos.h"
 #include "support/chunk_work.h"
 #include "support/scripted_poll.h"
@@ -61,30 +63,33 @@ const std::vector<int32_t> columns = {1, 3, 4, 7, 12};
  * these shapes), and so little that every chunk is four rows. */
 const int64_t chunk_units[] = {0, 4};
 
-/* Runs check(w, n, k, meter) for every width, order and basis size k of
- * ks and both chunk works; the meter starts one unit short of a question,
- * with a poll that says no, so that a question comes after the first
- * chunk. */
+/* Runs check(w, n, k, meter, team) for every width, order and basis size
+ * k of ks, both chunk works, and serially and on a team of three; the
+ * meter starts one unit short of a question, with a poll that says no, so
+ * that a question comes after the first chunk. */
 template <class Check> void for_each_shape(const std::vector<int32_t> &ks, Check check)
 {
-    for (int64_t units : chunk_units)
-        for (int32_t w : widths)
-            for (int64_t n : orders)
-                for (int32_t k : ks) {
-                    SCOPED_TRACE(testing::Message() << "w " << w << ", n " << n << ", k " << k
-                                                    << ", chunk " << units);
-                    const chunk_work_scope cut(units);
-                    scripted_poll never(0);
-                    int64_t meter = interrupt_work - 1;
-                    check(w, n, k, &meter);
-                    EXPECT_EQ(never.asked(), 1)
-                        << "asked after the first chunk, then not before interrupt_work more";
-                }
+    const team_guard three(thread_team_start(3));
+    for (thread_team *team : {static_cast<thread_team *>(nullptr), three.get()})
+        for (int64_t units : chunk_units)
+            for (int32_t w : widths)
+                for (int64_t n : orders)
+                    for (int32_t k : ks) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "w " << w << ", n " << n << ", k " << k << ", chunk "
+                                     << units << ", threads " << thread_team_size(team));
+                        const chunk_work_scope cut(units);
+                        scripted_poll never(0);
+                        int64_t meter = interrupt_work - 1;
+                        check(w, n, k, &meter, team);
+                        EXPECT_EQ(never.asked(), 1)
+                            << "asked after the first chunk, then not before interrupt_work more";
+                    }
 }
 
 TEST(BasisKernels, CoefficientsSumTheRowsInOrder)
 {
-    for_each_shape(columns, [](int32_t w, int64_t n, int32_t k, int64_t *meter) {
+    for_each_shape(columns, [](int32_t w, int64_t n, int32_t k, int64_t *meter, thread_team *team) {
         const int64_t ldv = k + 3;
         std::vector<double> V = basis(n, k, ldv, 1 + w + 10 * n + 1000 * k);
         std::vector<double> MZ = spread_values(static_cast<size_t>(n * w), 7 + w * n);
@@ -97,6 +102,7 @@ TEST(BasisKernels, CoefficientsSumTheRowsInOrder)
                     t = t + MZ[r * w + j] * V[r * ldv + i];
                 expected[static_cast<size_t>(j) * k + i] = t;
             }
+        (void)team; /* the coefficients run on the caller's thread */
         EXPECT_EQ(basis_coefficients(V.data(), ldv, k, MZ.data(), w, n, C.data(), meter), 1);
         EXPECT_TRUE(same_bits(C, expected));
     });
@@ -104,7 +110,7 @@ TEST(BasisKernels, CoefficientsSumTheRowsInOrder)
 
 TEST(BasisKernels, SubtractSumsTheColumnsInOrder)
 {
-    for_each_shape(columns, [](int32_t w, int64_t n, int32_t k, int64_t *meter) {
+    for_each_shape(columns, [](int32_t w, int64_t n, int32_t k, int64_t *meter, thread_team *team) {
         const int64_t ldv = k + 2;
         std::vector<double> V = basis(n, k, ldv, 3 + w + 10 * n + 1000 * k);
         std::vector<double> CT = spread_values(static_cast<size_t>(k) * w, 5 + w * k);
@@ -117,7 +123,7 @@ TEST(BasisKernels, SubtractSumsTheColumnsInOrder)
                     t = t - V[r * ldv + i] * CT[static_cast<size_t>(i) * w + j];
                 expected[r * w + j] = t;
             }
-        EXPECT_EQ(basis_subtract(V.data(), ldv, k, CT.data(), w, n, Z.data(), meter), 1);
+        EXPECT_EQ(basis_subtract(V.data(), ldv, k, CT.data(), w, n, Z.data(), meter, team), 1);
         EXPECT_TRUE(same_bits(Z, expected));
     });
 }
@@ -127,7 +133,8 @@ TEST(BasisKernels, SubtractSumsTheColumnsInOrder)
  * written. */
 TEST(BasisKernels, CombineSumsTheColumnsInOrderAlsoInPlace)
 {
-    for_each_shape({1, 3, 4, 7, 9, 12}, [](int32_t q, int64_t n, int32_t k, int64_t *meter) {
+    for_each_shape({1, 3, 4, 7, 9, 12}, [](int32_t q, int64_t n, int32_t k, int64_t *meter,
+                                           thread_team *team) {
         const int64_t ldv = k + 1;
         const std::vector<double> V = basis(n, k, ldv, 11 + q + 10 * n + 1000 * k);
         std::vector<double> ST = spread_values(static_cast<size_t>(k) * q, 13 + q * k);
@@ -139,12 +146,12 @@ TEST(BasisKernels, CombineSumsTheColumnsInOrderAlsoInPlace)
                     t = t + V[r * ldv + i] * ST[static_cast<size_t>(i) * q + j];
                 expected[r * q + j] = t;
             }
-        std::vector<double> work(4 * static_cast<size_t>(q), sentinel);
+        std::vector<double> work(4 * static_cast<size_t>(q) * basis_parts, sentinel);
 
         const int64_t ldy = q + 2;
         std::vector<double> Y(static_cast<size_t>(n * ldy), -2.5), got;
         EXPECT_EQ(basis_combine(V.data(), ldv, k, ST.data(), q, n, Y.data(), ldy, work.data(),
-                                meter),
+                                meter, team),
                   1);
         bool pad_kept = true;
         for (int64_t r = 0; r < n; r++) {
@@ -158,7 +165,7 @@ TEST(BasisKernels, CombineSumsTheColumnsInOrderAlsoInPlace)
             return;
         std::vector<double> inplace = V;
         EXPECT_EQ(basis_combine(inplace.data(), ldv, k, ST.data(), q, n, inplace.data(), ldv,
-                                work.data(), meter),
+                                work.data(), meter, team),
                   1);
         got.clear();
         bool rest_kept = true;
@@ -212,7 +219,7 @@ TEST(BasisKernels, YesEndsTheKernelAfterTheChunkInHand)
         SCOPED_TRACE("combine");
         scripted_poll poll(1);
         int64_t meter = interrupt_work - 1;
-        std::vector<double> work(4 * w), Y(static_cast<size_t>(n) * w, -2.5);
+        std::vector<double> work(4 * w * basis_parts), Y(static_cast<size_t>(n) * w, -2.5);
         const std::vector<double> before = Y;
         EXPECT_EQ(basis_combine(V.data(), ldv, k, S.data(), w, n, Y.data(), w, work.data(),
                                 &meter),
