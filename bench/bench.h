@@ -68,6 +68,10 @@ void lapack_gram_schmidt(double *x, const double *M, double *y, int32_t n, int32
  * and whether the new and the literal results agreed to the bit. */
 std::string bench_name(const std::string &label, const char *variant, int32_t threads);
 void record_result(const std::string &name, const double *values, size_t count);
+/* Runs the registered benchmarks (the command line as Google Benchmark
+ * reads it) with a ratio_reporter and prints its summary: what main does.
+ * Returns main's result. */
+int run_with_summary(int argc, char **argv);
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     ratio_reporter(); /* colours only on a terminal */
