@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -68,6 +69,15 @@ void lapack_gram_schmidt(double *x, const double *M, double *y, int32_t n, int32
  * and whether the new and the literal results agreed to the bit. */
 std::string bench_name(const std::string &label, const char *variant, int32_t threads);
 void record_result(const std::string &name, const double *values, size_t count);
+/* Registers a benchmark under name, timed in real time and reported in
+ * milliseconds, as every case of these programs is. */
+template <typename... Args> void register_case(const std::string &name, Args &&...args)
+{
+    benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 /* Runs the registered benchmarks (the command line as Google Benchmark
  * reads it) with a ratio_reporter and prints its summary: what main does.
  * Returns main's result. */

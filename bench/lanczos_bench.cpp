@@ -43,11 +43,14 @@ void run_basis(benchmark::State &state, basis_kind kind, int32_t k, int32_t thre
     const std::vector<double> CT = test_block(k, block, 13u);
     const std::vector<double> ST = test_block(k, q, 14u);
     std::vector<double> C(static_cast<size_t>(k) * block), Z = MZ;
-    std::vector<double> Y(static_cast<size_t>(n) * q), work(4 * static_cast<size_t>(q) * basis_parts);
+    std::vector<double> Y(static_cast<size_t>(n) * q),
+        work(4 * static_cast<size_t>(q) * basis_parts);
     thread_team *team = start_team(threads);
     for (auto _ : state) {
         switch (kind) {
-        case coefficients: basis_coefficients(V.data(), k, k, MZ.data(), block, n, C.data()); break;
+        case coefficients:
+            basis_coefficients(V.data(), k, k, MZ.data(), block, n, C.data());
+            break;
         case subtract:
             basis_subtract(V.data(), k, k, CT.data(), block, n, Z.data(), nullptr, team);
             break;
@@ -70,8 +73,8 @@ void run_projected(benchmark::State &state, int32_t k)
     for (int32_t j = 0; j < k; j++)
         for (int32_t i = 0; i < k; i++) {
             const int32_t lo = i < j ? i : j, hi = i < j ? j : i;
-            H[static_cast<size_t>(j) * k + i] =
-                (i == j ? std::pow(0.9, i) : 0.0) + 1e-3 * noise[static_cast<size_t>(lo) * k + hi];
+            H[static_cast<size_t>(j) * k + i] = (i == j ? std::pow(0.9, i) : 0.0) +
+                                                1e-3 * noise[static_cast<size_t>(lo) * k + hi];
         }
     std::vector<double> a(H.size()), z(H.size()), w(k);
     for (auto _ : state) {
@@ -116,28 +119,21 @@ void register_all()
             for (int32_t threads : {1, 2, 8}) {
                 if (kind == coefficients && threads > 1)
                     continue; /* serial by design */
-                const std::string label = std::string(basis_name[kind]) + "/n:" +
-                                          std::to_string(basis_order) + "/k:" +
-                                          std::to_string(k) + "/w:" + std::to_string(block);
+                const std::string label =
+                    std::string(basis_name[kind]) + "/n:" + std::to_string(basis_order) +
+                    "/k:" + std::to_string(k) + "/w:" + std::to_string(block);
                 const std::string name = bench_name(label, "new", threads);
-                benchmark::RegisterBenchmark(name.c_str(), run_basis,
-                                             static_cast<basis_kind>(kind), k, threads)
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMillisecond);
+                register_case(name, run_basis, static_cast<basis_kind>(kind), k, threads);
             }
     for (int32_t k : {100, 250, 600}) {
         const std::string name = bench_name("projected/k:" + std::to_string(k), "new", 1);
-        benchmark::RegisterBenchmark(name.c_str(), run_projected, k)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        register_case(name, run_projected, k);
     }
     for (int32_t neig : {10, 50})
         for (int32_t threads : {1, 8}) {
-            const std::string name =
-                bench_name("lanczos/n:20000/hbw:101/neig:" + std::to_string(neig), "new", threads);
-            benchmark::RegisterBenchmark(name.c_str(), run_solver, neig, threads)
-                ->UseRealTime()
-                ->Unit(benchmark::kMillisecond);
+            const std::string name = bench_name(
+                "lanczos/n:20000/hbw:101/neig:" + std::to_string(neig), "new", threads);
+            register_case(name, run_solver, neig, threads);
         }
 }
 

@@ -136,10 +136,7 @@ void register_all()
                                     "/hbw:" + std::to_string(hbw) + "/m:" + std::to_string(m);
                 each_variant([&](variant v, int32_t threads) {
                     std::string name = bench_name(label, variant_name[v], threads);
-                    benchmark::RegisterBenchmark(name.c_str(), run_iteration, name, hbw, m, v,
-                                                 threads, kind == 0)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMillisecond);
+                    register_case(name, run_iteration, name, hbw, m, v, threads, kind == 0);
                 });
             }
     for (int32_t hbw : {40, 400}) {
@@ -147,9 +144,7 @@ void register_all()
             "cholesky/n:" + std::to_string(order) + "/hbw:" + std::to_string(hbw);
         each_variant([&](variant v, int32_t threads) {
             std::string name = bench_name(label, variant_name[v], threads);
-            benchmark::RegisterBenchmark(name.c_str(), run_cholesky, name, hbw, v, threads)
-                ->UseRealTime()
-                ->Unit(benchmark::kMillisecond);
+            register_case(name, run_cholesky, name, hbw, v, threads);
         });
     }
 }

@@ -325,9 +325,8 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
         zero_free(check);
         return fail(info, status_interrupted, K, M);
     }
-    const int32_t repeats =
-        mark_repeats(M, nred, hbw_m, modes, nconv, residual_bound(opt.tolerance), measured,
-                     check, &meter);
+    const int32_t repeats = mark_repeats(
+        M, nred, hbw_m, modes, nconv, residual_bound(opt.tolerance), measured, check, &meter);
     if (repeats < 0) {
         zero_free(check);
         return fail(info, status_interrupted, K, M);

@@ -244,7 +244,8 @@ int32_t basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST,
         const int64_t size = part_size(r1 - r0, 4);
         run_parts(team, part_count(r1 - r0, size), [&](int32_t p) {
             const int64_t a = r0 + p * size, b = r1 - a < size ? r1 : a + size;
-            combine_rows(V, ldv, k, ST, q, a, b, Y, ldy, work + p * 4 * static_cast<int64_t>(q));
+            combine_rows(V, ldv, k, ST, q, a, b, Y, ldy,
+                         work + p * 4 * static_cast<int64_t>(q));
         });
     });
 }

@@ -153,9 +153,8 @@ int32_t block_width(const lanczos_settings &set, int32_t want, int32_t n)
  * restart_room blocks beyond them, at most n. */
 int32_t basis_limit(const lanczos_settings &set, int32_t want, int32_t b, int32_t n)
 {
-    int32_t kmax = set.basis > 0
-                       ? set.basis
-                       : basis_columns_per_pair * (want + 1) + basis_spare_blocks * b;
+    int32_t kmax = set.basis > 0 ? set.basis
+                                 : basis_columns_per_pair * (want + 1) + basis_spare_blocks * b;
     if (kmax < least_basis)
         kmax = least_basis;
     if (kmax < want + 1 + restart_room * b)
@@ -246,7 +245,8 @@ int32_t factorise(lanczos_work &L, lanczos_outcome *why)
  * Returns solver_done, or the cause of a failure with everything
  * released. */
 int32_t start(lanczos_work &L, const double *K, const double *M, int32_t n, int32_t hbw,
-              int32_t hbw_m, int32_t want, int32_t threads, const lanczos_settings &set, lanczos_outcome *why)
+              int32_t hbw_m, int32_t want, int32_t threads, const lanczos_settings &set,
+              lanczos_outcome *why)
 {
     L.n = n;
     L.hbw = hbw;
@@ -572,8 +572,7 @@ int32_t deliver(lanczos_work &L, int32_t run, int32_t settled, int32_t want, dou
  * when the next block would not fit; the pairs found are the result. */
 int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m,
                       int32_t neig, int32_t *steps, double tolerance, int32_t threads,
-                      int32_t *nconv,
-                      double *lambda, double *modes, lanczos_outcome *why,
+                      int32_t *nconv, double *lambda, double *modes, lanczos_outcome *why,
                       const lanczos_settings *settings)
 {
     const lanczos_settings &set = settings != nullptr ? *settings : lanczos_defaults;

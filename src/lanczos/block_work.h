@@ -17,7 +17,7 @@ constexpr int32_t max_block = 64;
  * one allocation, and the basis in use. */
 struct lanczos_work {
     int32_t n, hbw, hbw_m, b, kmax; /* hbw: K's half bandwidth, hbw_m: M's */
-    int32_t cause; /* solver_cause of a failure inside a phase */
+    int32_t cause;                  /* solver_cause of a failure inside a phase */
     const double *K, *M;
     double *block;    /* the one allocation, which holds every array below */
     double *U;        /* factor of K */
@@ -38,9 +38,9 @@ struct lanczos_work {
     thread_team *team;
     int64_t work; /* the interrupt meter of the kernels (interrupt_after) */
     uint64_t seed;
-    int32_t k;       /* columns of V in use */
+    int32_t k;          /* columns of V in use */
     int32_t ritz_count; /* Ritz pairs the last Rayleigh–Ritz computed */
-    int32_t last, w; /* the newest block: columns last … last + w − 1 */
+    int32_t last, w;    /* the newest block: columns last … last + w − 1 */
 };
 
 /* One block step: Z = A·V_last = K⁻¹·(M·V_last) from M·V_last in X,

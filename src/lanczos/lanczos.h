@@ -57,8 +57,8 @@ int32_t basis_subtract(const double *V, int64_t ldv, int32_t k, const double *CT
 /* Y = V·S, ST being S transposed (k rows of q); Y has stride ldy and may be
  * V; work holds 4·q·basis_parts doubles. */
 int32_t basis_combine(const double *V, int64_t ldv, int32_t k, const double *ST, int32_t q,
-                      int64_t n, double *Y, int64_t ldy, double *work,
-                      int64_t *meter = nullptr, thread_team *team = nullptr);
+                      int64_t n, double *Y, int64_t ldy, double *work, int64_t *meter = nullptr,
+                      thread_team *team = nullptr);
 
 /* ---- the solver (block_lanczos.cpp) ------------------------------------ */
 
@@ -107,8 +107,8 @@ constexpr lanczos_settings lanczos_defaults = {0, 0, nullptr};
  * solver_no_memory or solver_vectors_lost (M zero) with nconv 0. The
  * results are the same bits for every thread count. */
 int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m,
-                      int32_t neig, int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
-                      double *lambda, double *modes, lanczos_outcome *why,
+                      int32_t neig, int32_t *steps, double tolerance, int32_t threads,
+                      int32_t *nconv, double *lambda, double *modes, lanczos_outcome *why,
                       const lanczos_settings *settings = nullptr);
 
 } // namespace torvak
