@@ -55,13 +55,6 @@ bool same_bytes(const doubles &a, const doubles &b)
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
-/* A team of the given size for the life of one check. */
-struct team_of {
-    thread_team *team;
-    explicit team_of(int32_t size) : team(thread_team_start(size)) {}
-    ~team_of() { thread_team_stop(team); }
-};
-
 /* Random symmetric band matrix, diagonally dominant (so positive definite)
  * when `dominant`; positions beyond the last column hold 1e300 so that a read
  * of them would show. */
@@ -138,12 +131,12 @@ TEST(Differential, BlockAndVectorProducts)
             for (int32_t threads : team_sizes) {
                 const chunk_work_scope cut(units);
                 const std::string what = name(s, threads, units);
-                team_of t(threads);
+                const team_guard t(thread_team_start(threads));
                 scripted_poll never(0);
                 int64_t meter = meter_start;
                 doubles y(x.size(), -9.0);
                 EXPECT_EQ(
-                    band_block_product(a.data(), x.data(), y.data(), s.n, s.hbw, s.m, t.team,
+                    band_block_product(a.data(), x.data(), y.data(), s.n, s.hbw, s.m, t.get(),
                                        &meter),
                     1)
                     << what;
@@ -153,7 +146,7 @@ TEST(Differential, BlockAndVectorProducts)
                     doubles rows(s.n, -9.0);
                     meter = meter_start;
                     EXPECT_EQ(band_vector_product(a.data(), x.data(), rows.data(), s.n, s.hbw,
-                                                  s.m, j, t.team, &meter),
+                                                  s.m, j, t.get(), &meter),
                               1)
                         << what;
                     EXPECT_TRUE(same_bytes(rows, literal[j])) << what << " vector " << j;
@@ -184,12 +177,12 @@ TEST(Differential, SubstitutionBytesAndNotifySequence)
             for (int32_t threads : team_sizes) {
                 const chunk_work_scope cut(units);
                 const std::string what = name(s, threads, units);
-                team_of t(threads);
+                const team_guard t(thread_team_start(threads));
                 scripted_poll never(0);
                 int64_t meter = meter_start;
                 doubles x(b.size(), -9.0);
                 notify_capture events;
-                EXPECT_EQ(band_substitute(u.data(), b.data(), x.data(), s.n, s.hbw, s.m, t.team,
+                EXPECT_EQ(band_substitute(u.data(), b.data(), x.data(), s.n, s.hbw, s.m, t.get(),
                                           &meter),
                           1)
                     << what;
@@ -216,10 +209,10 @@ void expect_same_cholesky(const doubles &a, int32_t n, int32_t hbw, int32_t expe
         expected_events = events.list();
     }
     for (int32_t threads : team_sizes) {
-        team_of t(threads);
+        const team_guard t(thread_team_start(threads));
         doubles u = a;
         notify_capture events;
-        EXPECT_EQ(band_cholesky(u.data(), n, hbw, pivot_ratio, t.team), expected_result) << what;
+        EXPECT_EQ(band_cholesky(u.data(), n, hbw, pivot_ratio, t.get()), expected_result) << what;
         EXPECT_TRUE(same_bytes(u, expected)) << what << " threads " << threads;
         EXPECT_TRUE(events.list() == expected_events) << what << " threads " << threads;
     }
@@ -327,14 +320,14 @@ TEST(Differential, GramSchmidtWithRemovals)
                                              std::to_string(threads) + " block " +
                                              std::to_string(block) + " chunk " +
                                              std::to_string(units);
-                    team_of t(threads);
+                    const team_guard t(thread_team_start(threads));
                     scripted_poll never(0);
                     int64_t meter = meter_start;
                     doubles x = X, r(rsize, -7.0), work(c.n);
                     doubles Y(static_cast<size_t>(c.n) * c.m + 1, -7.0);
                     int32_t count = c.m;
                     EXPECT_EQ(m_gram_schmidt(x.data(), M.data(), r.data(), work.data(), c.n,
-                                             c.hbw, &count, t.team, block ? Y.data() : nullptr,
+                                             c.hbw, &count, t.get(), block ? Y.data() : nullptr,
                                              &meter),
                               1)
                         << what;

@@ -51,13 +51,6 @@ doubles random_block(std::mt19937_64 &gen, size_t count)
     return x;
 }
 
-/* A team of the given size for the life of one check. */
-struct team_of {
-    thread_team *team;
-    explicit team_of(int32_t size) : team(thread_team_start(size)) {}
-    ~team_of() { thread_team_stop(team); }
-};
-
 enum kernel_kind { block_product, vector_product, forward_sweep };
 
 /* A kernel over a row-major output of n rows of `width` values. */
@@ -147,12 +140,12 @@ TEST(KernelInterrupt, YesEndsTheKernelAfterTheChunkInHand)
         ASSERT_EQ(in.run(whole, nullptr, nullptr), 1) << c.name;
         for (int32_t threads : {1, 3}) {
             SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
-            team_of t(threads);
+            const team_guard t(thread_team_start(threads));
             doubles out(whole.size(), untouched);
             int64_t meter = c.start;
             scripted_poll poll(1);
             notify_capture events;
-            EXPECT_EQ(in.run(out, t.team, &meter), 0);
+            EXPECT_EQ(in.run(out, t.get(), &meter), 0);
             EXPECT_EQ(poll.asked(), 1);
             EXPECT_EQ(poll.asked_off_thread(), 0);
             const int32_t rows = written_rows(out, c.n, in.width());
@@ -190,11 +183,11 @@ TEST(KernelInterrupt, YesInTheBackSweepLeavesTheRowsAboveUnsolved)
     ASSERT_EQ(in.run(whole, nullptr, nullptr), 1);
     for (int32_t threads : {1, 3}) {
         SCOPED_TRACE(testing::Message() << "threads " << threads);
-        team_of t(threads);
+        const team_guard t(thread_team_start(threads));
         doubles out(whole.size(), untouched);
         int64_t meter = interrupt_work - sweep - 1; /* asked in the first back chunk */
         scripted_poll poll(1);
-        EXPECT_EQ(in.run(out, t.team, &meter), 0);
+        EXPECT_EQ(in.run(out, t.get(), &meter), 0);
         EXPECT_EQ(poll.asked(), 1);
         int32_t solved = 0;
         while (solved < n && std::memcmp(&out[static_cast<size_t>(n - 1 - solved) * m],
@@ -219,12 +212,12 @@ TEST(KernelInterrupt, GramSchmidtStopsInsideItsFirstProduct)
     const chunk_work_scope cut(1 << 12);
     for (int32_t threads : {1, 3}) {
         SCOPED_TRACE(testing::Message() << "threads " << threads);
-        team_of t(threads);
+        const team_guard t(thread_team_start(threads));
         doubles x = X, R(static_cast<size_t>(m) * (m + 1) / 2, untouched), y(n), Y(x.size());
         int32_t count = m;
         int64_t meter = interrupt_work - 1;
         scripted_poll poll(1);
-        EXPECT_EQ(m_gram_schmidt(x.data(), M.data(), R.data(), y.data(), n, hbw, &count, t.team,
+        EXPECT_EQ(m_gram_schmidt(x.data(), M.data(), R.data(), y.data(), n, hbw, &count, t.get(),
                                  Y.data(), &meter),
                   0);
         EXPECT_EQ(poll.asked(), 1);
