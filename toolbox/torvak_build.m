@@ -16,13 +16,16 @@ function module = torvak_build(outdir)
 %   In Octave the flags are those of the CMake build and of the Octave
 %   package: C++17, no fused multiply-add (-ffp-contract=off), no fast
 %   math, -O3 for the solvers and -O2 for the rest, LAPACK and BLAS as
-%   mkoctfile reports them; the module then gives the same results to the
-%   bit as the one CMake builds. The files are compiled one after the other
+%   mkoctfile reports them, and SuiteSparse's CHOLMOD for sparse storage
+%   where its header is found (without it the module has band storage
+%   only); the module then gives the same results to the bit as the one
+%   CMake builds. The files are compiled one after the other
 %   (about 10 to 30 seconds).
 %
 %   In MATLAB it links MATLAB's interrupt query (libut), so that Ctrl-C
 %   stops a call, and MATLAB's own LAPACK (mwlapack, 64-bit integers) for
-%   the Lanczos solver. It needs a C++17 compiler set up for mex (see
+%   the Lanczos solver, without CHOLMOD (band storage only). It needs a
+%   C++17 compiler set up for mex (see
 %   mex -setup C++): GCC or Clang on Linux and macOS, Microsoft Visual C++
 %   or MinGW on Windows.
 %
@@ -106,9 +109,10 @@ function build_octave(src, sources, layers, target)
   mkdir(objdir);
   remove = onCleanup(@() remove_objects(objdir));
 
+  cholmod = cholmod_header();
   objects = cell(size(sources));
   for i = 1:numel(sources)
-    if any(strcmp(layers{i}, {'eigen', 'lanczos'}))
+    if any(strcmp(layers{i}, {'eigen', 'sparse', 'lanczos'}))
       setenv('CXXFLAGS', [flags ' -O3']);
     else
       setenv('CXXFLAGS', [flags ' -O2']);
@@ -116,6 +120,8 @@ function build_octave(src, sources, layers, target)
     defines = {};
     if strcmp(layers{i}, 'mex')
       defines = {'-DMEX_DEBUG', '-DTORVAK_HOST_OCTAVE'};
+    elseif strcmp(layers{i}, 'sparse') && ~isempty(cholmod)
+      defines = {'-DTORVAK_CHOLMOD', ['-I' cholmod]};
     end
     [~, name] = fileparts(sources{i});
     objects{i} = fullfile(objdir, sprintf('%s_%s.o', layers{i}, name));
@@ -123,6 +129,9 @@ function build_octave(src, sources, layers, target)
   end
 
   libs = [words(mkoctfile('-p', 'LAPACK_LIBS')), words(mkoctfile('-p', 'BLAS_LIBS'))];
+  if ~isempty(cholmod)
+    libs = [{'-lcholmod', '-lsuitesparseconfig'}, libs];
+  end
   mex('-o', target, objects{:}, link{:}, libs{:});
 end
 
@@ -138,6 +147,17 @@ function build_matlab(src, sources, outdir)
   end
   mex(['-I' src], flags{:}, '-DTORVAK_LAPACK_ILP64', sources{:}, '-lut', '-lmwlapack', ...
       '-outdir', outdir, '-output', 'torvak_s');
+end
+
+function folder = cholmod_header()
+% The folder of SuiteSparse's cholmod.h, or '' when there is none.
+  folder = '';
+  for candidate = {'/usr/include/suitesparse', '/usr/local/include/suitesparse', '/usr/include'}
+    if exist(fullfile(candidate{1}, 'cholmod.h'), 'file')
+      folder = candidate{1};
+      return;
+    end
+  end
 end
 
 function remove_objects(objdir)

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "band/band.h"
+#include "lanczos/lanczos.h"
+#include "sparse/sparse.h"
 
 namespace torvak {
 
@@ -20,6 +22,15 @@ enum solver_method {
     method_lanczos = 1  /* shift-invert block Lanczos with a Sturm check */
 };
 
+/* Storage of K and M. The default solver always runs on the band; for
+ * Lanczos, storage_auto takes the sparse one where CHOLMOD's analysis
+ * predicts a factor well below the band's (sparse_route). */
+enum storage_kind {
+    storage_auto = 0,
+    storage_band = 1,
+    storage_sparse = 2 /* needs CHOLMOD (sparse_available) */
+};
+
 /* Settings of one analysis; analysis_defaults gives the fixed values. */
 struct analysis_options {
     int32_t threads;        /* threads of the eigen solver, 0: automatic */
@@ -29,6 +40,7 @@ struct analysis_options {
     int32_t mass_normalise; /* 0: modes of unit length; 1: xᵀ·M·x = 1 */
     int32_t method;         /* solver_method */
     int32_t mass_kind = 0;  /* element masses from a density: mass_kind */
+    int32_t storage = 0;    /* storage_kind */
 };
 constexpr analysis_options analysis_defaults = {0, eigen_tolerance, max_iterations, 0,
                                                 method_inverse};
@@ -60,12 +72,17 @@ enum analysis_status {
 typedef int32_t (*matrices_keeper)(void *context, const double *K, const double *M, int32_t n,
                                    int32_t hbw);
 
+/* The same for sparse storage: K and M of order nnode·ndof by their upper
+ * triangles. */
+typedef int32_t (*sparse_matrices_keeper)(void *context, const csc_view &K, const csc_view &M);
+
 /* What the caller may ask of an analysis beyond its results, and what it
  * learns about how the analysis went. */
 struct analysis_info {
     /* in */
     matrices_keeper keep; /* NULL: K and M are not handed out */
-    void *keep_context;   /* passed to keep */
+    void *keep_context;   /* passed to keep and keep_sparse */
+    sparse_matrices_keeper keep_sparse = nullptr; /* NULL: not handed out when sparse */
     double *residual;     /* NULL, or room for neig backward errors */
     /* out */
     int32_t status; /* analysis_status */
@@ -89,6 +106,9 @@ struct analysis_info {
     int32_t threads;       /* the solver's thread count (an explicit one capped
                               to the usable cores); 0 when no solver ran */
     double residual_limit; /* residual_bound of the tolerance used */
+    int32_t storage = 0;        /* the storage_kind that ran (band or sparse); 0: none */
+    double factor_entries = 0;  /* entries of the factor of K: nred·hbw for the band,
+                                   CHOLMOD's count for sparse storage */
 };
 
 /* Backward error above which a computed pair is not returned: sqrt of the
@@ -114,6 +134,21 @@ struct model_view {
     const double *density = nullptr;
     int32_t density_stride = 0;
 };
+
+/* The solver and the checks after it on the reduced pencil P of either
+ * storage (solve_pencil.cpp): min(neig, nred, nmass) vectors, timed and
+ * reported, every pair tested against residual_bound and for repeats, the
+ * modes mass-normalised on request; the modes stay reduced. Returns nconv,
+ * or 0 with *status when a step failed. */
+int32_t solve_pencil(const km_pencil &P, int32_t neig, const analysis_options &opt,
+                     double *lambda, double *modes, analysis_info *info, int32_t *status);
+
+/* The sparse route of a Lanczos analysis (sparse_route.cpp), from the
+ * pattern to the expanded modes: with storage_auto, −1 when the band is to
+ * run instead (the route then has reported and changed nothing), else as
+ * eigen_analysis. hbw is the band's half bandwidth, for the choice. */
+int32_t sparse_route(int32_t neig, const model_view &model, int32_t hbw, double *lambda,
+                     double *modes, const analysis_options &opt, analysis_info *info);
 
 /* Runs the whole analysis of model and returns nconv, the number of
  * eigenpairs found, or 0 when a phase failed.

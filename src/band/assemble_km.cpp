@@ -23,7 +23,11 @@
  * Only the entries on and above the element diagonal are read. Each is added
  * at the band position of its two global DOFs, whichever is the smaller.
  * An element's me is added into M only where it is a mass matrix; the load
- * vectors some types leave there have no place in a mass matrix. */
+ * vectors some types leave there have no place in a mass matrix.
+ *
+ * The walk over the elements is assemble_elements, which hands each block
+ * of an element pair to a target: the band here, compressed columns in the
+ * sparse layer, with the same additions in the same order. */
 #include "band.h"
 
 #include "base/base.h"
@@ -31,26 +35,32 @@
 
 namespace torvak {
 
-/* Adds one block of an element pair into K (and M when add_mass).
- *   ke, me      element matrices; the entry for DOFs (u, v) is at
- *               at0 + u·step_u + v·step_v
- *   g_lo, g_hi  first global DOF of the lower- and of the higher-numbered
- *               node; u runs over the DOFs of the first, v of the second
- *   count       DOFs per node of the element
- *   same_node   1 when both are one node: only v >= u is added
- * u is the outer loop and v the inner one, so the additions happen in that
- * order. */
-static void add_block(double *K, double *M, bool add_mass, const double *ke, const double *me,
-                      int32_t hbw, int32_t g_lo, int32_t g_hi, int64_t at0, int64_t step_u,
-                      int64_t step_v, int32_t count, bool same_node)
+/* The band matrices assemble_km adds into. */
+struct band_target {
+    double *K, *M;
+    int64_t size; /* n·hbw */
+    int32_t hbw;
+};
+
+/* K is cleared once the element buffers are in hand. */
+static void band_begin(void *context)
 {
-    for (int32_t u = 0; u < count; u++) {
-        for (int32_t v = same_node ? u : 0; v < count; v++) {
-            int64_t pos = band_index(g_lo + u, g_hi + v, hbw);
-            int64_t at = at0 + u * step_u + v * step_v;
-            K[pos] += ke[at];
-            if (add_mass)
-                M[pos] += me[at];
+    band_target *t = static_cast<band_target *>(context);
+    zero_doubles(t->K, t->size);
+}
+
+/* Adds one block of an element pair at its band positions; u is the outer
+ * loop and v the inner one, so the additions happen in that order. */
+static void band_add_block(void *context, const element_block &b)
+{
+    band_target *t = static_cast<band_target *>(context);
+    for (int32_t u = 0; u < b.count; u++) {
+        for (int32_t v = b.same_node ? u : 0; v < b.count; v++) {
+            int64_t pos = band_index(b.g_lo + u, b.g_hi + v, t->hbw);
+            int64_t at = b.at0 + u * b.step_u + v * b.step_v;
+            t->K[pos] += b.ke[at];
+            if (b.add_mass)
+                t->M[pos] += b.me[at];
         }
     }
 }
@@ -65,12 +75,11 @@ static void record_skip(assembly_skips *skipped, int32_t e, int32_t code)
     skipped->count = skipped->count + 1;
 }
 
-int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem, int32_t nnode,
-                    int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
-                    const double *xy, const int32_t *km, const int32_t *eltype,
-                    const double *ep, assembly_skips *skipped, const element_density *density)
+int32_t assemble_elements(const assembly_target &target, int32_t nelem, int32_t ncoor,
+                          int32_t ndof, int32_t nenode, int32_t nepar, const double *xy,
+                          const int32_t *km, const int32_t *eltype, const double *ep,
+                          assembly_skips *skipped, const element_density *density)
 {
-    (void)nnode;
     if (skipped != nullptr)
         *skipped = assembly_skips{};
     int64_t nd_max = static_cast<int64_t>(ndof) * nenode;
@@ -87,7 +96,8 @@ int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
         return 0;
     }
 
-    zero_doubles(K, static_cast<int64_t>(n) * hbw);
+    if (target.begin != nullptr)
+        target.begin(target.context);
     notify(notify_assembly_start, 0);
     for (int32_t e = 1; e <= nelem; e++) {
         if (e % assembly_poll == 0 && interrupt_requested()) {
@@ -127,15 +137,18 @@ int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
                 /* The entry for DOF p of A and DOF q of B is always read from
                  * row rA + p, column rB + q (on or above the element diagonal);
                  * the loops run over the lower-numbered node's DOFs first. */
-                if (A == B)
-                    add_block(K, M, add_mass, ke, me, hbw, gA, gB, rA * nd + rA, nd, 1,
-                              elem_ndof, true);
-                else if (A < B)
-                    add_block(K, M, add_mass, ke, me, hbw, gA, gB, rA * nd + rB, nd, 1,
-                              elem_ndof, false);
-                else
-                    add_block(K, M, add_mass, ke, me, hbw, gB, gA, rA * nd + rB, 1, nd,
-                              elem_ndof, false);
+                element_block b = {ke, me, add_mass, gA, gB, rA * nd + rB, nd, 1,
+                                   elem_ndof, false};
+                if (A == B) {
+                    b.at0 = rA * nd + rA;
+                    b.same_node = true;
+                } else if (A > B) {
+                    b.g_lo = gB;
+                    b.g_hi = gA;
+                    b.step_u = 1;
+                    b.step_v = nd;
+                }
+                target.add(target.context, b);
                 notify(notify_pair_added, A, B);
             }
         }
@@ -144,6 +157,17 @@ int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem,
     zero_free(ke);
     zero_free(me);
     return 1;
+}
+
+int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem, int32_t nnode,
+                    int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
+                    const double *xy, const int32_t *km, const int32_t *eltype,
+                    const double *ep, assembly_skips *skipped, const element_density *density)
+{
+    (void)nnode;
+    band_target t = {K, M, static_cast<int64_t>(n) * hbw, hbw};
+    return assemble_elements({&t, band_begin, band_add_block}, nelem, ncoor, ndof, nenode,
+                             nepar, xy, km, eltype, ep, skipped, density);
 }
 
 } // namespace torvak

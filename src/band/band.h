@@ -52,6 +52,34 @@ struct element_density {
     int32_t stride;
     int32_t kind;
 };
+/* One block of an element pair as assemble_elements hands it on: the entry
+ * for DOF u of the lower- and DOF v of the higher-numbered node (0-based
+ * global DOFs g_lo + u and g_hi + v) is ke[at0 + u·step_u + v·step_v], and
+ * me's there too when add_mass; u and v run below count, v from u on when
+ * same_node (both one node). A target adds them with u the outer loop and v
+ * the inner one. */
+struct element_block {
+    const double *ke, *me;
+    bool add_mass;
+    int32_t g_lo, g_hi;
+    int64_t at0, step_u, step_v;
+    int32_t count;
+    bool same_node;
+};
+/* Where assemble_elements adds: begin (NULL: nothing) once the element
+ * buffers are in hand, add for every block, in element order. */
+struct assembly_target {
+    void *context;
+    void (*begin)(void *context);
+    void (*add)(void *context, const element_block &block);
+};
+/* The element walk of assemble_km over any target; the same returns,
+ * skips and densities. */
+int32_t assemble_elements(const assembly_target &target, int32_t nelem, int32_t ncoor,
+                          int32_t ndof, int32_t nenode, int32_t nepar, const double *xy,
+                          const int32_t *km, const int32_t *eltype, const double *ep,
+                          assembly_skips *skipped = nullptr,
+                          const element_density *density = nullptr);
 int32_t assemble_km(double *K, double *M, int32_t n, int32_t hbw, int32_t nelem, int32_t nnode,
                     int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
                     const double *xy, const int32_t *km, const int32_t *eltype,
@@ -75,6 +103,10 @@ void expand_modes(double *modes, int32_t hbw, const int32_t *support_codes, int3
 /* 0-based global DOF of row `row` of the reduced system (the free DOFs in
  * ascending order), or −1 when there is no such row. */
 int32_t free_dof(const int32_t *support_codes, int32_t nnode, int32_t ndof, int32_t row);
+/* rank[g] = the reduced row of global DOF g (its rank among the free
+ * DOFs), −1 for a supported one, for all nnode·ndof DOFs; returns the count
+ * of free DOFs. */
+int64_t free_dof_ranks(const int32_t *support_codes, int32_t nnode, int32_t ndof, int64_t *rank);
 /* Number of free DOFs: the order apply_supports leaves. */
 int32_t free_dof_count(const int32_t *support_codes, int32_t nnode, int32_t ndof);
 
@@ -89,6 +121,21 @@ void band_sparse_fill(const double *a, int32_t n, int32_t hbw, int64_t *jc, int6
  * of 0 … n − 1); rows ascending per column. */
 void band_sparse_fill_permuted(const double *a, int32_t n, int32_t hbw,
                                const int32_t *old_of_new, int64_t *jc, int64_t *ir, double *pr);
+
+/* The node graph: nodes joined when they share an element (node count of
+ * element e, 0-based, from element_node_count: as half_bandwidth counts,
+ * held to nenode). The neighbours of node v are adj[start[v] …
+ * start[v + 1] − 1], ascending, without repeats and without v. */
+struct node_graph {
+    int64_t *start; /* nnode + 1 */
+    int32_t *adj;
+    int32_t nnode;
+};
+int32_t element_node_count(const int32_t *eltype, int64_t e, int32_t nenode);
+/* Builds g (release with node_graph_free); 0 when out of memory. */
+int32_t build_node_graph(const int32_t *km, const int32_t *eltype, int32_t nelem,
+                         int32_t nenode, int32_t nnode, node_graph *g);
+void node_graph_free(node_graph *g);
 
 /* Reverse Cuthill–McKee order of the node graph (nodes joined when they
  * share an element, with the node count half_bandwidth uses): order[new] =

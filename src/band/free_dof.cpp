@@ -20,6 +20,16 @@ static bool supported(int32_t code, int32_t p)
     return false;
 }
 
+int64_t free_dof_ranks(const int32_t *support_codes, int32_t nnode, int32_t ndof, int64_t *rank)
+{
+    int64_t count = 0;
+    for (int32_t k = 0; k < nnode; k++)
+        for (int32_t p = 0; p < ndof; p++)
+            rank[static_cast<int64_t>(k) * ndof + p] =
+                supported(support_codes[k], p) ? -1 : count++;
+    return count;
+}
+
 int32_t free_dof(const int32_t *support_codes, int32_t nnode, int32_t ndof, int32_t row)
 {
     int32_t seen = 0;

@@ -27,14 +27,6 @@ namespace torvak {
 
 namespace {
 
-/* Node count of element e as the graph uses it. */
-int32_t element_nodes(const int32_t *eltype, int64_t e, int32_t nenode)
-{
-    const int32_t *rec = eltype + e * eltype_record;
-    int32_t c = rec[0] != 0 ? rec[1] : nenode;
-    return c > nenode ? nenode : c;
-}
-
 /* 1 when node a comes before node b: lower key first (when key is not
  * NULL), then the lower number. */
 bool before(int32_t a, int32_t b, const int64_t *key)
@@ -74,73 +66,6 @@ void sort_nodes(int32_t *list, int64_t count, const int64_t *key)
         list[last] = t;
         sift_down(list, 0, last, key);
     }
-}
-
-/* The node graph in compressed form: the neighbours of node v are
- * adj[start[v] … start[v + 1] − 1], ascending and without repeats. */
-struct node_graph {
-    int64_t *start;
-    int32_t *adj;
-};
-
-/* Walks the pairs of distinct nodes within each element: with adj NULL it
- * counts each pair in start[a + 1] and start[b + 1]; otherwise it puts b at
- * adj[start[a]] and a at adj[start[b]], advancing both. */
-void walk_pairs(const int32_t *km, const int32_t *eltype, int32_t nelem, int32_t nenode,
-                int32_t nnode, int64_t *start, int32_t *adj)
-{
-    for (int64_t e = 0; e < nelem; e++) {
-        const int32_t *row = km + e * nenode;
-        int32_t c = element_nodes(eltype, e, nenode);
-        for (int32_t p = 0; p < c; p++)
-            for (int32_t q = p + 1; q < c; q++) {
-                int32_t a = row[p] - 1, b = row[q] - 1;
-                if (a < 0 || a >= nnode || b < 0 || b >= nnode || a == b)
-                    continue;
-                if (adj == nullptr) {
-                    start[a + 1]++;
-                    start[b + 1]++;
-                } else {
-                    adj[start[a]++] = b;
-                    adj[start[b]++] = a;
-                }
-            }
-    }
-}
-
-/* Counts, places, sorts and compacts the neighbour lists; start has nnode + 1
- * entries and arrives cleared. Returns 0 when adj cannot be obtained. */
-int32_t build_graph(const int32_t *km, const int32_t *eltype, int32_t nelem, int32_t nenode,
-                    int32_t nnode, node_graph *g)
-{
-    int64_t *start = g->start;
-    walk_pairs(km, eltype, nelem, nenode, nnode, start, nullptr);
-    for (int32_t v = 0; v < nnode; v++)
-        start[v + 1] += start[v];
-
-    g->adj = static_cast<int32_t *>(zero_alloc(start[nnode], sizeof(int32_t)));
-    if (g->adj == nullptr)
-        return 0;
-    int32_t *adj = g->adj;
-    /* start[v] serves as the fill position of v's list; afterwards it holds
-     * the end of the list, the start of v + 1, and the entries move up. */
-    walk_pairs(km, eltype, nelem, nenode, nnode, start, adj);
-    for (int32_t v = nnode; v > 0; v--)
-        start[v] = start[v - 1];
-    start[0] = 0;
-
-    /* Sorts each list and moves it down over the repeats before it. */
-    int64_t to = 0;
-    for (int32_t v = 0; v < nnode; v++) {
-        int64_t from = start[v], end = start[v + 1];
-        sort_nodes(adj + from, end - from, nullptr);
-        start[v] = to;
-        for (int64_t k = from; k < end; k++)
-            if (k == from || adj[k] != adj[k - 1])
-                adj[to++] = adj[k];
-    }
-    start[nnode] = to;
-    return 1;
 }
 
 /* Breadth-first levels from root over the unnumbered nodes (mark 0): the
@@ -202,14 +127,9 @@ int32_t rcm_order(const int32_t *km, const int32_t *eltype, int32_t nelem, int32
 {
     if (nnode < 0)
         nnode = 0;
-    node_graph g = {static_cast<int64_t *>(zero_alloc(int64_t(nnode) + 1, sizeof(int64_t))),
-                    nullptr};
-    if (g.start == nullptr)
+    node_graph g = {};
+    if (build_node_graph(km, eltype, nelem, nenode, nnode, &g) == 0)
         return 0;
-    if (build_graph(km, eltype, nelem, nenode, nnode, &g) == 0) {
-        zero_free(g.start);
-        return 0;
-    }
     int64_t *degree = static_cast<int64_t *>(zero_alloc(nnode, sizeof(int64_t)));
     int32_t *mark = static_cast<int32_t *>(zero_alloc(nnode, sizeof(int32_t)));
     int32_t *queue = static_cast<int32_t *>(zero_alloc(nnode, sizeof(int32_t)));
@@ -250,8 +170,7 @@ int32_t rcm_order(const int32_t *km, const int32_t *eltype, int32_t nelem, int32
     zero_free(queue);
     zero_free(mark);
     zero_free(degree);
-    zero_free(g.adj);
-    zero_free(g.start);
+    node_graph_free(&g);
     return ok;
 }
 

@@ -30,16 +30,22 @@ int32_t pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_
         if (!band_vector_product(K, X, kx, n, hbw_k, m, j, nullptr, meter) ||
             !band_vector_product(M, X, mx, n, hbw_m, m, j, nullptr, meter))
             return 0;
-        double r = 0.0, x = 0.0;
-        for (int64_t i = 0; i < n; i++) {
-            const double d = kx[i] - lambda[j] * mx[i];
-            const double v = X[i * m + j];
-            r = r + d * d;
-            x = x + v * v;
-        }
-        residual[j] = std::sqrt(r) / ((norm_k + std::fabs(lambda[j]) * norm_m) * std::sqrt(x));
+        residual[j] = backward_error(kx, mx, X, n, m, j, lambda[j], norm_k, norm_m);
     }
     return 1;
+}
+
+double backward_error(const double *kx, const double *mx, const double *X, int64_t n,
+                      int32_t m, int32_t j, double lambda, double norm_k, double norm_m)
+{
+    double r = 0.0, x = 0.0;
+    for (int64_t i = 0; i < n; i++) {
+        const double d = kx[i] - lambda * mx[i];
+        const double v = X[i * m + j];
+        r = r + d * d;
+        x = x + v * v;
+    }
+    return std::sqrt(r) / ((norm_k + std::fabs(lambda) * norm_m) * std::sqrt(x));
 }
 
 } // namespace torvak

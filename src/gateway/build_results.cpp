@@ -42,7 +42,9 @@ const char *const info_field_names[info_field_count] = {"status",
                                                         "M",
                                                         "element_type",
                                                         "supports_seconds",
-                                                        "threads"};
+                                                        "threads",
+                                                        "storage",
+                                                        "factor_entries"};
 
 namespace {
 
@@ -85,6 +87,31 @@ int32_t keep_matrices(void *context, const double *K, const double *M, int32_t n
             band_sparse_fill_permuted(band[i], n, hbw, k->dof_order, jc, ir, pr);
         else
             band_sparse_fill(band[i], n, hbw, jc, ir, pr);
+    }
+    return 1;
+}
+
+/* The same for K and M in sparse storage, by their upper triangles. */
+int32_t keep_sparse_matrices(void *context, const csc_view &K, const csc_view &M)
+{
+    keeper *k = static_cast<keeper *>(context);
+    const csc_view *matrix[2] = {&K, &M};
+    const int32_t field[2] = {info_K, info_M};
+    for (int i = 0; i < 2; i++) {
+        int64_t count = sparse_full_count(*matrix[i]);
+        int64_t *jc = nullptr, *ir = nullptr;
+        double *pr = nullptr;
+        int32_t got = 0;
+        try {
+            got = k->out->info_sparse(k->out->context, field[i], matrix[i]->n, count, &jc, &ir,
+                                      &pr);
+        } catch (...) {
+            got = 0;
+        }
+        if (got == 0 || !sparse_full_fill(*matrix[i], k->dof_order, jc, ir, pr)) {
+            k->failed = 1;
+            return 0;
+        }
     }
     return 1;
 }
@@ -133,6 +160,13 @@ int32_t fill_info(const result_output *out, const analysis_info &info, const mod
         return 0;
     if (!set_scalar(out, info_supports_seconds, info.supports_seconds) ||
         !set_scalar(out, info_threads, info.threads))
+        return 0;
+    /* What ran: no storage when the analysis ended before it was chosen. */
+    const char *storage = info.storage == storage_sparse ? "sparse"
+                          : info.storage == storage_band ? "band"
+                                                         : "";
+    if (out->info_text(out->context, info_storage, storage) == 0 ||
+        !set_scalar(out, info_factor_entries, info.factor_entries))
         return 0;
     return 1;
 }
@@ -204,6 +238,7 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
     keeper kept = {out, renumbered ? rm.dof_old_of_new : nullptr, 0};
     analysis_info info = {};
     info.keep = want_info ? keep_matrices : nullptr;
+    info.keep_sparse = want_info ? keep_sparse_matrices : nullptr;
     info.keep_context = &kept;
     info.residual = residual;
     int32_t nconv = eigen_analysis(neig, ran, lambda, modes, &opt.analysis, &info);

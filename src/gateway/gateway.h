@@ -222,6 +222,8 @@ enum info_field {
     info_element_type,
     info_supports_seconds,
     info_threads,
+    info_storage,
+    info_factor_entries,
     info_field_count
 };
 extern const char *const info_field_names[info_field_count];

@@ -128,6 +128,15 @@ bool read_field(const option_value &f, call_options *o, bool *known, const char 
             o->analysis.mass_kind = mass_lumped;
         else
             return false;
+    } else if (std::strcmp(name, "storage") == 0) {
+        if (text_is(f, "auto"))
+            o->analysis.storage = storage_auto;
+        else if (text_is(f, "band"))
+            o->analysis.storage = storage_band;
+        else if (text_is(f, "sparse"))
+            o->analysis.storage = storage_sparse;
+        else
+            return false;
     } else if (std::strcmp(name, "solver") == 0) {
         if (text_is(f, "inverse"))
             o->analysis.method = method_inverse;
@@ -163,6 +172,15 @@ int32_t read_options(int32_t count, const option_value *fields, call_options *op
             return invalid(f, error);
         *options = trial;
     }
+    /* The sparse storage belongs to the Lanczos solver, and needs CHOLMOD. */
+    if (options->analysis.storage == storage_sparse && options->analysis.method != method_lanczos)
+        return call_fail(error, id_options,
+                         "Option storage = 'sparse' von torvak_s gilt nur mit solver = "
+                         "'lanczos'.");
+    if (options->analysis.storage == storage_sparse && !sparse_available())
+        return call_fail(error, id_options,
+                         "Option storage = 'sparse' von torvak_s braucht CHOLMOD "
+                         "(SuiteSparse), ohne das dieses torvak_s gebaut ist.");
     return 1;
 }
 

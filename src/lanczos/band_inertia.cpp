@@ -8,7 +8,7 @@
  * By Sylvester's law of inertia the count is the number of eigenvalues of
  * K x = λ M x below σ (M positive semidefinite, K positive definite).
  * Row i: d_i = a_ii − Σ w_ki²/d_k and w_ij = a_ij − Σ w_ki·w_kj/d_k over the
- * rows k above that reach column i. A pivot below tiny_pivot times the
+ * rows k above that reach column i. A pivot below sturm_tiny_pivot times the
  * magnitude of its row of A makes the count unreliable: result 0. */
 #include "lanczos.h"
 
@@ -18,9 +18,6 @@
 
 namespace torvak {
 
-namespace {
-constexpr double tiny_pivot = 1e-13;
-}
 
 int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m,
                      double sigma, double *work, int32_t *negatives)
@@ -43,7 +40,7 @@ int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, i
             for (int64_t e = 0; e <= reach && i + e < n; e++)
                 row[e] = row[e] - f * above[i - k + e];
         }
-        if (!(std::fabs(row[0]) > tiny_pivot * scale))
+        if (!(std::fabs(row[0]) > sturm_tiny_pivot * scale))
             return 0;
         if (row[0] < 0.0)
             count = count + 1;

@@ -171,7 +171,7 @@ int32_t basis_limit(const lanczos_settings &set, int32_t want, int32_t b, int32_
 bool allocate(lanczos_work &L)
 {
     const int32_t n = L.n, b = L.b, kmax = L.kmax;
-    const int64_t usize = static_cast<int64_t>(n) * L.hbw;
+    const int64_t usize = L.P.sparse != nullptr ? 0 : static_cast<int64_t>(n) * L.P.hbw;
     const int64_t vsize = static_cast<int64_t>(n) * kmax;
     const int64_t bsize = static_cast<int64_t>(n) * b;
     const int64_t hsize = static_cast<int64_t>(kmax) * kmax;
@@ -225,48 +225,32 @@ int32_t release(lanczos_work &L, int32_t cause)
     return cause;
 }
 
-/* The band Cholesky factor of K in L.U (a fresh copy of K). Returns 1, or 0
- * with the cause (refused, or interrupted) in L.cause and where K was
- * refused in why. */
-int32_t factorise(lanczos_work &L, lanczos_outcome *why)
-{
-    std::memcpy(L.U, L.K,
-                static_cast<size_t>(static_cast<int64_t>(L.n) * L.hbw) * sizeof(double));
-    if (band_cholesky(L.U, L.n, L.hbw, pivot_ratio, L.team, &why->refusal) == 1)
-        return 1;
-    L.cause = why->refusal.row < 0 ? solver_interrupted : solver_refused;
-    return 0;
-}
-
 /* Start: the sizes, the one allocation, the thread team, the factor of K
  * and the first block (from set.start, or pseudo-random) as V's first
  * columns.
- *   K, M, n, hbw, threads, set   as block_lanczos; want: the wanted pairs
+ *   P, threads, set   as block_lanczos; want: the wanted pairs
  * Returns solver_done, or the cause of a failure with everything
  * released. */
-int32_t start(lanczos_work &L, const double *K, const double *M, int32_t n, int32_t hbw,
-              int32_t hbw_m, int32_t want, int32_t threads, const lanczos_settings &set,
-              lanczos_outcome *why)
+int32_t start(lanczos_work &L, const km_pencil &P, int32_t want, int32_t threads,
+              const lanczos_settings &set, lanczos_outcome *why)
 {
+    const int32_t n = P.n;
     L.n = n;
-    L.hbw = hbw;
-    L.hbw_m = hbw_m;
-    L.K = K;
-    L.M = M;
+    L.P = P;
     L.seed = random_seed;
     L.b = block_width(set, want, n);
     L.kmax = basis_limit(set, want, L.b, n);
     if (!allocate(L))
         return solver_no_memory;
-    L.team = solver_team(threads, n, hbw, hbw_m, L.b);
+    L.team = solver_team(threads, n, pencil_width(P), P.sparse != nullptr ? 1 : P.hbw_m, L.b);
     why->threads = thread_team_size(L.team);
-    if (!factorise(L, why))
+    if (!lanczos_factorise(L, &why->refusal))
         return release(L, L.cause);
     /* The inertia count works on a copy of K − σ·M in the factor's place
      * once the basis is final; K itself stays untouched. */
     const int32_t w = lanczos_fresh_block(L, set.start);
     if (w == step_interrupted)
-        return release(L, solver_interrupted);
+        return release(L, stop_cause(L));
     if (w == 0) /* A·x vanished for every start vector: M is zero. */
         return release(L, solver_vectors_lost);
     lanczos_append(L, w);
@@ -356,8 +340,8 @@ int32_t confirmed_run(lanczos_work &L, int32_t run, int32_t want, double toleran
         return run;
     for (int32_t j = 0; j < q; j++)
         lambda[j] = 1.0 / L.theta[j];
-    if (!ritz_rows(L, q, modes, q) || !pair_residuals(L.K, L.M, L.n, L.hbw, L.hbw_m, modes, q,
-                                                      lambda, q, L.residual, L.y, &L.work))
+    if (!ritz_rows(L, q, modes, q) ||
+        !pencil_residuals(L.P, modes, q, lambda, q, L.residual, L.y, &L.work))
         return step_interrupted;
     for (int32_t j = 0; j < q; j++)
         if (!(L.residual[j] <= tolerance))
@@ -451,7 +435,7 @@ int32_t restart_size(const lanczos_work &L, int32_t settled, int32_t target)
  * the factor's place (a pivot too small to trust moves σ up a little).
  * Returns 1 when the count equals the settled λ below σ, 0 when it is
  * larger or cannot be had (a mode was missed, or the count failed), −1
- * when interrupted (L.cause says so). */
+ * when interrupted or out of memory (L.cause says so). */
 int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome *why)
 {
     const double lp = 1.0 / L.theta[found - 1];
@@ -465,11 +449,10 @@ int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome
     }
     int32_t count = -1;
     for (int attempt = 0; attempt < sigma_attempts && count < 0; attempt++) {
-        if (!band_inertia(L.K, L.M, L.n, L.hbw, L.hbw_m, sigma, L.U, &count)) {
-            if (interrupt_latched()) {
-                L.cause = solver_interrupted;
-                return -1;
-            }
+        const int32_t got = lanczos_count(L, sigma, &count);
+        if (got < 0)
+            return -1;
+        if (got == 0) {
             count = -1;
             sigma = sigma * (1.0 + sigma_nudge);
         }
@@ -485,8 +468,8 @@ int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome
     return why->sturm_ok;
 }
 
-/* The refill after a missed mode: K factorised again (the count held its
- * factor), the target raised to the count below σ and one (at most what
+/* The refill after a missed mode: K factorised again where the count
+ * worked in the factor's place (band), the target raised to the count below σ and one (at most what
  * leaves restart_room blocks, at least want), the settled Ritz vectors kept
  * (their residuals are below the tolerance, and room for one block stays),
  * and a fresh block M-orthogonal to them in Z.
@@ -498,7 +481,7 @@ int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome
 int32_t refill(lanczos_work &L, int32_t settled, int32_t want, int32_t *target,
                lanczos_outcome *why)
 {
-    if (!factorise(L, why))
+    if (!L.factored && !lanczos_factorise(L, &why->refusal))
         return -1;
     const int32_t n = L.n, b = L.b, kmax = L.kmax;
     *target = why->sturm + 1 < n ? why->sturm + 1 : n;
@@ -508,7 +491,7 @@ int32_t refill(lanczos_work &L, int32_t settled, int32_t want, int32_t *target,
     if (restart(L, settled < kmax - b ? settled : kmax - b))
         kept = lanczos_fresh_block(L, nullptr);
     if (kept == step_interrupted)
-        L.cause = solver_interrupted;
+        L.cause = stop_cause(L);
     return kept;
 }
 
@@ -575,6 +558,15 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
                       int32_t *nconv, double *lambda, double *modes, lanczos_outcome *why,
                       const lanczos_settings *settings)
 {
+    return block_lanczos(band_pencil(K, M, n, hbw, hbw_m), neig, steps, tolerance, threads,
+                         nconv, lambda, modes, why, settings);
+}
+
+int32_t block_lanczos(const km_pencil &P, int32_t neig, int32_t *steps, double tolerance,
+                      int32_t threads, int32_t *nconv, double *lambda, double *modes,
+                      lanczos_outcome *why, const lanczos_settings *settings)
+{
+    const int32_t n = P.n;
     const lanczos_settings &set = settings != nullptr ? *settings : lanczos_defaults;
     clear_outcome(why);
     *nconv = 0;
@@ -584,7 +576,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
     if (want < 1)
         return solver_vectors_lost;
     lanczos_work L = {};
-    const int32_t started = start(L, K, M, n, hbw, hbw_m, want, threads, set, why);
+    const int32_t started = start(L, P, want, threads, set, why);
     if (started != solver_done)
         return started;
 
@@ -597,7 +589,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
         int32_t wn = lanczos_step(L);
         taken = taken + 1;
         if (wn == step_interrupted || interrupt_requested())
-            return release(L, solver_interrupted);
+            return release(L, stop_cause(L));
         const bool at_limit = limit > 0 && taken > limit;
         /* The Ritz problem is solved when the basis is full, when it has
          * run out (wn 0) and at the step limit: in between, the block
@@ -609,7 +601,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
         const int32_t settling =
             settle(L, wn, tolerance, want, target, at_limit, lambda, modes, &settled, &run);
         if (settling != solver_done)
-            return release(L, settling);
+            return release(L, settling == solver_interrupted ? stop_cause(L) : settling);
 
         held_back = settled >= target && run < target ? held_back + 1 : held_back;
         bool check = run >= target || held_back > held_back_settles;
@@ -618,7 +610,7 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
              * A's range has one left. */
             wn = lanczos_fresh_block(L, nullptr);
             if (wn == step_interrupted)
-                return release(L, solver_interrupted);
+                return release(L, stop_cause(L));
             check = wn == 0 || L.k + wn > L.kmax;
         }
         if (check) {
@@ -634,13 +626,13 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
         } else if (L.k + wn > L.kmax) {
             /* Thick restart: the leading Ritz vectors, then Z goes on. */
             if (!restart(L, restart_size(L, settled, target)))
-                return release(L, solver_interrupted);
+                return release(L, stop_cause(L));
         }
         lanczos_append(L, wn);
     }
     const int32_t delivered = deliver(L, run, settled, want, lambda, modes, why);
     if (delivered == step_interrupted)
-        return release(L, solver_interrupted);
+        return release(L, stop_cause(L));
     *nconv = delivered;
     *steps = stopped ? -taken : taken;
     return release(L, solver_done);

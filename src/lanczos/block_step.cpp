@@ -46,8 +46,8 @@ double next_random(uint64_t *state)
  * Returns false when the poll said stop. */
 bool apply_operator(lanczos_work &L, int32_t w)
 {
-    return band_block_product(L.M, L.X, L.MZ, L.n, L.hbw_m, w, L.team, &L.work) &&
-           band_substitute(L.U, L.MZ, L.Z, L.n, L.hbw, w, L.team, &L.work);
+    return pencil_m_block(L.P, L.X, L.MZ, w, L.team, &L.work) &&
+           lanczos_solve(L, L.MZ, L.Z, w);
 }
 
 /* MZ = M·Z for the w vectors of Z (stride w), and their squared M-norms
@@ -58,7 +58,7 @@ bool apply_operator(lanczos_work &L, int32_t w)
 bool measure(lanczos_work &L, int32_t w, double *norms)
 {
     const int64_t n = L.n;
-    if (!band_block_product(L.M, L.Z, L.MZ, L.n, L.hbw_m, w, L.team, &L.work))
+    if (!pencil_m_block(L.P, L.Z, L.MZ, w, L.team, &L.work))
         return false;
     for (int32_t j = 0; j < w; j++)
         norms[j] = 0.0;
@@ -142,7 +142,7 @@ bool orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col, double *f
 bool remeasure(lanczos_work &L, int32_t w, int32_t j, double *norm)
 {
     const int64_t n = L.n;
-    if (!band_vector_product(L.M, L.Z, L.y, L.n, L.hbw_m, w, j, L.team, &L.work))
+    if (!pencil_m_vector(L.P, L.Z, L.y, w, j, L.team, &L.work))
         return false;
     double sum = 0.0;
     for (int64_t r = 0; r < n; r++) {
@@ -269,7 +269,7 @@ void mirror(lanczos_work &L, int32_t k, int32_t col, int32_t w)
 int32_t lanczos_step(lanczos_work &L)
 {
     double first[max_block];
-    if (!band_substitute(L.U, L.X, L.Z, L.n, L.hbw, L.w, L.team, &L.work) ||
+    if (!lanczos_solve(L, L.X, L.Z, L.w) ||
         !orthogonalise(L, L.k, L.w, L.last, first))
         return step_interrupted;
     mirror(L, L.k, L.last, L.w);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/thread_team.h"
+#include "lanczos.h"
 
 namespace torvak {
 
@@ -16,11 +17,13 @@ constexpr int32_t max_block = 64;
 /* Everything block_lanczos works on: the sizes, the arrays carved from its
  * one allocation, and the basis in use. */
 struct lanczos_work {
-    int32_t n, hbw, hbw_m, b, kmax; /* hbw: K's half bandwidth, hbw_m: M's */
-    int32_t cause;                  /* solver_cause of a failure inside a phase */
-    const double *K, *M;
-    double *block;    /* the one allocation, which holds every array below */
-    double *U;        /* factor of K */
+    int32_t n, b, kmax;
+    int32_t cause; /* solver_cause of a failure inside a phase; solver_done
+                      while none (a stop then is the interrupt) */
+    km_pencil P;      /* K and M */
+    bool factored; /* the factor of K is in hand (a band count overwrites it) */
+    double *block; /* the one allocation, which holds every array below */
+    double *U;     /* band factor of K (sparse: the factor is P.factor's) */
     double *V;        /* basis, n rows of stride kmax */
     double *X;        /* block of the operator: n·b */
     double *Z;        /* new block: n·b */
@@ -61,6 +64,22 @@ int32_t lanczos_fresh_block(lanczos_work &L, const double *start);
 
 /* Appends the w kept vectors of Z as the newest block of V. */
 void lanczos_append(lanczos_work &L, int32_t w);
+
+/* ---- the factor of K (lanczos_factor.cpp) ---- */
+
+/* The cause of a stop inside a phase: L.cause, or the interrupt. */
+int32_t stop_cause(const lanczos_work &L);
+/* K factorised (band: a fresh copy in L.U; sparse: P.factor's numeric
+ * factor). Returns true, or false with L.cause (refused, interrupted, no
+ * memory) and where K was refused in *refusal. */
+bool lanczos_factorise(lanczos_work &L, band_refusal *refusal);
+/* X = K⁻¹·B for w vectors of stride w. Returns false when the poll said
+ * stop or memory failed (L.cause then solver_no_memory). */
+bool lanczos_solve(lanczos_work &L, const double *B, double *X, int32_t w);
+/* The negative pivots of K − σ·M into *count: 1, 0 when untrustworthy, −1
+ * when interrupted or out of memory (L.cause). A band count overwrites the
+ * factor. */
+int32_t lanczos_count(lanczos_work &L, double sigma, int32_t *count);
 
 } // namespace torvak
 

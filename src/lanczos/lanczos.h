@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "eigen/eigen.h"
+#include "sparse/sparse.h"
 
 namespace torvak {
 
@@ -22,7 +23,49 @@ namespace torvak {
 int32_t symmetric_eigen_top(int32_t k, double *a, int32_t lda, int32_t count, double *w,
                             double *z, int32_t ldz);
 
+/* ---- the pencil (pencil.cpp) ------------------------------------------- */
+
+/* K and M of a solver call in band or in sparse storage.
+ *   n              order
+ *   K, M, hbw, hbw_m   band storage (M diagonal when hbw_m is 1); unused
+ *                  when sparse is set
+ *   sparse         NULL, or K and M in compressed columns
+ *   factor         with sparse: the symbolic analysis of K, which the
+ *                  solver factorises (the caller releases it) */
+struct km_pencil {
+    int32_t n;
+    const double *K, *M;
+    int32_t hbw, hbw_m;
+    const sparse_km *sparse;
+    sparse_factor *factor;
+};
+km_pencil band_pencil(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m);
+km_pencil sparse_pencil(const sparse_km &a, sparse_factor *factor);
+
+/* Y = M·X for w vectors (stride w) and y = M·x_j (vector j, stride m); the
+ * band kernels on band storage (team and meter as theirs), the sparse ones
+ * (serial) else. Return 1, or 0 when the poll said stop. */
+int32_t pencil_m_block(const km_pencil &P, const double *X, double *Y, int32_t w,
+                       thread_team *team, int64_t *meter);
+int32_t pencil_m_vector(const km_pencil &P, const double *X, double *y, int32_t m, int32_t j,
+                        thread_team *team, int64_t *meter);
+/* pair_residuals of the first count vectors of X (stride m) on either
+ * storage; work 2·n doubles. Returns 1, or 0 when the poll said stop. */
+int32_t pencil_residuals(const km_pencil &P, const double *X, int32_t m, const double *lambda,
+                         int32_t count, double *residual, double *work,
+                         int64_t *meter = nullptr);
+/* m_normalise_columns on either storage; work n doubles (sparse only).
+ * Returns 1, or 0 when work is needed and NULL. */
+int32_t pencil_m_normalise(const km_pencil &P, double *X, int32_t nc, double *work);
+/* The width the automatic thread rule reads as a half bandwidth: hbw, or
+ * the factor's entries per row. */
+int32_t pencil_width(const km_pencil &P);
+
 /* ---- Sturm count (band_inertia.cpp) ------------------------------------ */
+
+/* A pivot below this times the magnitude of its row makes a Sturm count
+ * untrustworthy (band_inertia, sparse_inertia). */
+constexpr double sturm_tiny_pivot = 1e-13;
 
 /* Number of negative pivots of the LDLᵀ factorisation of K − σ·M, which is
  * the number of eigenvalues of K x = λ M x below σ.
@@ -110,6 +153,14 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
                       int32_t neig, int32_t *steps, double tolerance, int32_t threads,
                       int32_t *nconv, double *lambda, double *modes, lanczos_outcome *why,
                       const lanczos_settings *settings = nullptr);
+/* The same on a pencil of either storage. With sparse storage K is
+ * factorised by CHOLMOD (a refusal as sparse_factorise finds it), the Sturm
+ * count is sparse_inertia, the products are serial, and the interrupt poll
+ * is asked between CHOLMOD's calls; a CHOLMOD memory failure is
+ * solver_no_memory. */
+int32_t block_lanczos(const km_pencil &P, int32_t neig, int32_t *steps, double tolerance,
+                      int32_t threads, int32_t *nconv, double *lambda, double *modes,
+                      lanczos_outcome *why, const lanczos_settings *settings = nullptr);
 
 } // namespace torvak
 

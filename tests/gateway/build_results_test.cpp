@@ -460,8 +460,8 @@ TEST(BuildResults, FailingInfoFieldEndsInTheMemoryErrorAndReleasesEverything)
     };
     /* A 1 × 0 residual has no data: only with a pair found can it fail. */
     const failing_case cases[] = {
-        {"converged", good_springs, 1, 13},
-        {"refused", refused_springs, 10, 17},
+        {"converged", good_springs, 1, 15},
+        {"refused", refused_springs, 10, 19},
     };
     for (const failing_case &c : cases)
         for (int k = c.first_failing; k <= c.calls + 1; k++) {

@@ -7,6 +7,7 @@
 #
 #   mex -> gateway -> analysis -> band    -> elements -> base
 #                              -> lanczos -> eigen    -> base
+#                                 lanczos -> sparse   -> band
 #
 # "Below" is the closure of those arrows (analysis may include elements and
 # eigen too, gateway everything under analysis). Every "..." include, and
@@ -30,7 +31,7 @@ fi
 root=${1%/}
 real_root=$(cd "$root" && pwd -P)
 
-layers="base elements eigen band lanczos analysis gateway mex"
+layers="base elements eigen band sparse lanczos analysis gateway mex"
 
 # The layers that the given layer may include besides itself.
 below() {
@@ -39,10 +40,11 @@ below() {
     elements) echo "base" ;;
     eigen) echo "base" ;;
     band) echo "elements base" ;;
-    lanczos) echo "eigen base" ;;
-    analysis) echo "band lanczos elements eigen base" ;;
-    gateway) echo "analysis band lanczos elements eigen base" ;;
-    mex) echo "gateway analysis band lanczos elements eigen base" ;;
+    sparse) echo "band elements base" ;;
+    lanczos) echo "eigen sparse band elements base" ;;
+    analysis) echo "band sparse lanczos elements eigen base" ;;
+    gateway) echo "analysis band sparse lanczos elements eigen base" ;;
+    mex) echo "gateway analysis band sparse lanczos elements eigen base" ;;
     esac
 }
 

@@ -66,14 +66,14 @@ assert(isequal(normal_call(3, args), {n0, w0, x0}));
 % holds its band matrices), after the outputs the fields status, n, hbw,
 % passes, the two durations and residual, for a refused K row, node, dof
 % and pivot, the half bandwidth as given, the element type, the duration
-% of the supports and the thread count.
+% of the supports, the thread count, the storage and the factor's entries.
 % name, outputs, arguments, throw points (store filled + buffers and K, M +
 % outputs + info fields)
 points = {
   'two outputs',          2, args,     1 + 2 + 2
   'three outputs',        3, args,     1 + 2 + 3
-  'info',                 4, args,     1 + 5 + 3 + 11
-  'info of a refused K',  4, swinging, 1 + 5 + 3 + 15
+  'info',                 4, args,     1 + 5 + 3 + 13
+  'info of a refused K',  4, swinging, 1 + 5 + 3 + 17
 };
 for i = 1:rows(points)
   [name, nout, a, last] = points{i, :};

@@ -1,0 +1,93 @@
+/* The pencil K, M of a solver call in either storage, and the products and
+ * measures the solvers and the checks after them take of it: each one the
+ * band kernel on band storage (so the band results keep their bits) or its
+ * counterpart on compressed columns.
+ *   P      the pencil, read only
+ *   X      block of n rows, stride w or m, read only (in/out: normalise)
+ *   team   threads of the band kernels; the sparse products are serial
+ *   meter  NULL, or the interrupt meter of the caller
+ * The products return 1, or 0 when the poll said stop. */
+#include "lanczos.h"
+
+#include <cmath>
+
+namespace torvak {
+
+km_pencil band_pencil(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m)
+{
+    return {n, K, M, hbw, hbw_m, nullptr, nullptr};
+}
+
+km_pencil sparse_pencil(const sparse_km &a, sparse_factor *factor)
+{
+    return {static_cast<int32_t>(a.n), nullptr, nullptr, 0, 0, &a, factor};
+}
+
+int32_t pencil_m_block(const km_pencil &P, const double *X, double *Y, int32_t w,
+                       thread_team *team, int64_t *meter)
+{
+    if (P.sparse != nullptr)
+        return sparse_block_product(m_view(*P.sparse), X, Y, w, meter);
+    return band_block_product(P.M, X, Y, P.n, P.hbw_m, w, team, meter);
+}
+
+int32_t pencil_m_vector(const km_pencil &P, const double *X, double *y, int32_t m, int32_t j,
+                        thread_team *team, int64_t *meter)
+{
+    if (P.sparse != nullptr)
+        return sparse_vector_product(m_view(*P.sparse), X, y, m, j, meter);
+    return band_vector_product(P.M, X, y, P.n, P.hbw_m, m, j, team, meter);
+}
+
+int32_t pencil_residuals(const km_pencil &P, const double *X, int32_t m, const double *lambda,
+                         int32_t count, double *residual, double *work, int64_t *meter)
+{
+    if (P.sparse == nullptr)
+        return pair_residuals(P.K, P.M, P.n, P.hbw, P.hbw_m, X, m, lambda, count, residual,
+                              work, meter);
+    const csc_view K = k_view(*P.sparse), M = m_view(*P.sparse);
+    const double norm_k = sparse_norm1(K), norm_m = sparse_norm1(M);
+    double *kx = work, *mx = work + P.n;
+    for (int32_t j = 0; j < count; j++) {
+        if (!sparse_vector_product(K, X, kx, m, j, meter) ||
+            !sparse_vector_product(M, X, mx, m, j, meter))
+            return 0;
+        residual[j] = backward_error(kx, mx, X, P.n, m, j, lambda[j], norm_k, norm_m);
+    }
+    return 1;
+}
+
+int32_t pencil_m_normalise(const km_pencil &P, double *X, int32_t nc, double *work)
+{
+    if (P.sparse == nullptr) {
+        m_normalise_columns(X, P.M, P.n, P.hbw_m, nc);
+        return 1;
+    }
+    if (work == nullptr)
+        return 0;
+    const int64_t n = P.n;
+    for (int32_t c = 0; c < nc; c++) {
+        sparse_vector_product(m_view(*P.sparse), X, work, nc, c);
+        double q = 0.0;
+        for (int64_t r = 0; r < n; r++)
+            q = q + X[r * nc + c] * work[r];
+        if (q > 0) {
+            const double scale = 1.0 / std::sqrt(q);
+            for (int64_t r = 0; r < n; r++)
+                X[r * nc + c] = X[r * nc + c] * scale;
+        }
+    }
+    return 1;
+}
+
+int32_t pencil_width(const km_pencil &P)
+{
+    if (P.sparse == nullptr)
+        return P.hbw;
+    const double per_row = P.n > 0 && P.factor != nullptr
+                               ? sparse_factor_entries(P.factor) / P.n
+                               : 1.0;
+    return per_row < 1.0 ? 1 : per_row > 1e9 ? 1000000000 : static_cast<int32_t>(per_row);
+}
+
+} // namespace torvak
