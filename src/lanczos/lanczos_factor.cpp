@@ -27,6 +27,10 @@ bool lanczos_factorise(lanczos_work &L, band_refusal *refusal)
             L.cause = solver_no_memory;
             return false;
         }
+        if (got == 0 && interrupt_latched()) {
+            L.cause = solver_interrupted;
+            return false;
+        }
         if (got == 0) {
             *refusal = {static_cast<int32_t>(row), pivot};
             L.cause = solver_refused;

@@ -46,7 +46,8 @@ int32_t pencil_residuals(const km_pencil &P, const double *X, int32_t m, const d
         return pair_residuals(P.K, P.M, P.n, P.hbw, P.hbw_m, X, m, lambda, count, residual,
                               work, meter);
     const csc_view K = k_view(*P.sparse), M = m_view(*P.sparse);
-    const double norm_k = sparse_norm1(K), norm_m = sparse_norm1(M);
+    /* The norms take their sums in work before the products need it. */
+    const double norm_k = sparse_norm1(K, work), norm_m = sparse_norm1(M, work);
     double *kx = work, *mx = work + P.n;
     for (int32_t j = 0; j < count; j++) {
         if (!sparse_vector_product(K, X, kx, m, j, meter) ||

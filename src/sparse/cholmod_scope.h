@@ -45,8 +45,9 @@ struct sparse_factor {
 /* The pivots of an LDLᵀ factorisation of K − σ·M (M NULL: of K) in the
  * ordering of f (sparse_inertia.cpp): d[j] of factor column j, row[j] the
  * row of the matrix it belongs to, scale[i] the sum of magnitudes of row i
- * of the matrix; a zero pivot ends the factorisation, and the pivots from
- * there on are 0. Returns 1, or −1 when out of memory (p then empty). */
+ * of the matrix; in a simplicial factorisation a zero pivot ends it, and
+ * the pivots from there on are 0. Returns 1, 0 when the poll said stop, or
+ * −1 when out of memory (p then empty). */
 struct ldl_pivots {
     double *d = nullptr;
     int64_t *row = nullptr;
@@ -55,6 +56,11 @@ struct ldl_pivots {
 int32_t sparse_ldl_pivots(sparse_factor *f, const csc_view &K, const csc_view *M, double sigma,
                           ldl_pivots *p);
 void ldl_pivots_free(ldl_pivots *p);
+/* The same on the supernodes of a supernodal f (supernodal_ldl.cpp), which
+ * sparse_ldl_pivots takes for it: 1, 0 when the poll said stop, −1 when out
+ * of memory. */
+int32_t supernodal_ldl_pivots(sparse_factor *f, const csc_view &K, const csc_view *M,
+                              double sigma, ldl_pivots *p);
 
 } // namespace torvak
 

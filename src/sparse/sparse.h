@@ -93,8 +93,9 @@ int32_t sparse_block_product(const csc_view &a, const double *x, double *y, int3
 /* y = A·x_j for vector j of the block x (stride m) into n doubles y. */
 int32_t sparse_vector_product(const csc_view &a, const double *x, double *y, int32_t m,
                               int32_t j, int64_t *meter = nullptr);
-/* Largest column sum of magnitudes. */
-double sparse_norm1(const csc_view &a);
+/* Largest column sum of magnitudes. work: NULL, or n doubles for the sums
+ * (else they are obtained here, and NaN comes back when they cannot be). */
+double sparse_norm1(const csc_view &a, double *work = nullptr);
 
 /* ---- CHOLMOD (sparse_factor.cpp, sparse_inertia.cpp) --------------------- */
 

@@ -72,8 +72,12 @@ static int32_t refused_where(sparse_factor *f, const csc_view &K, double ratio, 
                              double *pivot)
 {
     ldl_pivots piv;
-    if (sparse_ldl_pivots(f, K, nullptr, 0.0, &piv) < 0)
-        return -1;
+    const int32_t got = sparse_ldl_pivots(f, K, nullptr, 0.0, &piv);
+    if (got <= 0) {
+        *row = -1;
+        *pivot = NAN;
+        return got < 0 ? -1 : 0;
+    }
     double least = INFINITY;
     *row = piv.row[0];
     *pivot = piv.d[0];

@@ -1,6 +1,7 @@
-/* Pivots of an LDLᵀ factorisation of A = K − σ·M (simplicial, without
- * pivoting, in the ordering of K's factor): the Sturm count, and the pivot
- * of a K that the Cholesky factorisation refused.
+/* Pivots of an LDLᵀ factorisation of A = K − σ·M without pivoting, in the
+ * ordering of K's factor (on its supernodes, supernodal_ldl.cpp, or
+ * CHOLMOD's simplicial one for a simplicial factor): the Sturm count, and
+ * the pivot of a K that the Cholesky factorisation refused.
  *   f          K's factor: its ordering is reused
  *   K, M       the pencil on their common pattern (M may be diagonal)
  *   sigma      the shift
@@ -10,7 +11,8 @@
  * By Sylvester's law of inertia the number of negative pivots is the number
  * of eigenvalues of K x = λ M x below σ (K positive definite, M positive
  * semi-definite). sparse_inertia returns 1, 0 when the count cannot be
- * trusted (the caller then moves σ), −1 when out of memory. */
+ * trusted (the caller then moves σ) or the poll said stop, −1 when out of
+ * memory. */
 #include "sparse.h"
 
 #include <cmath>
@@ -50,6 +52,8 @@ void shifted_values(const csc_view &K, const csc_view *M, double sigma, double *
 int32_t sparse_ldl_pivots(sparse_factor *f, const csc_view &K, const csc_view *M, double sigma,
                           ldl_pivots *out)
 {
+    if (f->L->is_super)
+        return supernodal_ldl_pivots(f, K, M, sigma, out);
     const int64_t n = K.n;
     *out = ldl_pivots{};
     double *a = static_cast<double *>(zero_alloc(K.colptr[n], sizeof(double)));
@@ -107,8 +111,9 @@ int32_t sparse_inertia(sparse_factor *f, const csc_view &K, const csc_view &M, d
                        double tiny, int64_t *negatives)
 {
     ldl_pivots piv;
-    if (sparse_ldl_pivots(f, K, &M, sigma, &piv) < 0)
-        return -1;
+    const int32_t got = sparse_ldl_pivots(f, K, &M, sigma, &piv);
+    if (got <= 0)
+        return got < 0 ? -1 : 0;
     int64_t count = 0;
     int32_t result = 1;
     for (int64_t j = 0; j < K.n && result == 1; j++) {

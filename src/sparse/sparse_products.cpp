@@ -82,7 +82,7 @@ int32_t sparse_vector_product(const csc_view &a, const double *x, double *y, int
     return 1;
 }
 
-double sparse_norm1(const csc_view &a)
+double sparse_norm1(const csc_view &a, double *work)
 {
     const int64_t n = a.n;
     double best = 0.0;
@@ -92,9 +92,11 @@ double sparse_norm1(const csc_view &a)
                 best = std::fabs(a.values[j]);
         return best;
     }
-    double *sum = static_cast<double *>(zero_alloc(n, sizeof(double)));
+    double *sum = work != nullptr ? work : static_cast<double *>(zero_alloc(n, sizeof(double)));
     if (sum == nullptr)
         return NAN;
+    for (int64_t j = 0; work != nullptr && j < n; j++)
+        sum[j] = 0.0;
     for (int64_t j = 0; j < n; j++)
         for (int64_t p = a.colptr[j]; p < a.colptr[j + 1]; p++) {
             const int64_t i = a.rowidx[p];
@@ -105,7 +107,8 @@ double sparse_norm1(const csc_view &a)
     for (int64_t j = 0; j < n; j++)
         if (sum[j] > best)
             best = sum[j];
-    zero_free(sum);
+    if (work == nullptr)
+        zero_free(sum);
     return best;
 }
 
