@@ -6,12 +6,15 @@
  *          the sparse factor
  * With storage_auto the choice comes before anything is reported or
  * assembled: the band stays for fewer than sparse_least_order free DOFs
- * (milliseconds either way), when its factor (nred·hbw entries) holds at
+ * (microseconds either way), when its factor (nred·hbw entries) holds at
  * most band_kept_ratio times the entries of K's upper triangle (a sparse
  * factor cannot hold fewer than those), or when CHOLMOD's symbolic analysis
  * of the pattern predicts a factor of at least sparse_factor_ratio times the
- * band's: the band kernels do more per entry than CHOLMOD's, and a model of
- * small fixed bandwidth loses nothing. Then −1 comes back and the caller
+ * band's (sparse_factor_ratio_small below sparse_large_order free DOFs,
+ * where the fixed costs of the sparse route weigh more): the band kernels
+ * do more per entry, so a model of small fixed bandwidth loses nothing.
+ * The ratios are where the two storages took the same time on plates of
+ * growing width and on beams and frames (bench/README.md). Then −1 comes back and the caller
  * runs the band. K and M for info (the keep_sparse hook) are assembled a
  * second time over all DOFs, before the supports, as the band route hands
  * them out. Returns nconv, or 0 when a phase failed (info->status says
@@ -26,9 +29,11 @@ namespace torvak {
 
 namespace {
 
-constexpr int64_t sparse_least_order = 1000;
+constexpr int64_t sparse_least_order = 200;
 constexpr double band_kept_ratio = 3.0;
-constexpr double sparse_factor_ratio = 0.5;
+constexpr int64_t sparse_large_order = 5000;
+constexpr double sparse_factor_ratio = 0.7;
+constexpr double sparse_factor_ratio_small = 0.35;
 
 /* Everything the route holds, released at once. */
 struct route_state {
@@ -95,7 +100,9 @@ int32_t sparse_route(int32_t neig, const model_view &model, int32_t hbw, double 
     if (r.factor == nullptr)
         return fail(r, info, status_no_memory);
     const double entries = sparse_factor_entries(r.factor);
-    if (!chosen && entries >= sparse_factor_ratio * band_entries) {
+    const double ratio =
+        nred >= sparse_large_order ? sparse_factor_ratio : sparse_factor_ratio_small;
+    if (!chosen && entries >= ratio * band_entries) {
         release(r);
         return -1;
     }

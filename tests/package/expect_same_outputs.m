@@ -4,7 +4,7 @@ function expect_same_outputs(what, a, b)
   for s = fieldnames(a)'
     x = a.(s{1});
     y = b.(s{1});
-    label = sprintf('%s, solver %s', what, s{1});
+    label = sprintf('%s, call %s', what, s{1});
     expect_same_bits(label, x, y, {'nconv', 'omega', 'modes', 'residual', 'K', 'M'});
     if ~strcmp(x.status, y.status) || ~strcmp(x.report, y.report)
       error('%s: the status or report differs\n%s: %s\n%s: %s', label, ...
