@@ -163,6 +163,12 @@
 %     threads           the threads the solver ran with: options.threads
 %                       capped to the cores the process may use, or the
 %                       automatic count (0 if no solver ran)
+%     storage           the storage of K and M that ran: 'band' or
+%                       'sparse' (see STORAGE); '' when the analysis ended
+%                       before it was chosen
+%     factor_entries    the entries of the factor of K: n*hbw for the
+%                       band, the count CHOLMOD's analysis gives for sparse
+%                       storage
 %
 %   A failing analysis is not an error: when K is not positive definite
 %   after the supports are removed (a mechanism, too few supports), when
@@ -204,6 +210,10 @@
 %   solver     'inverse' (default): simultaneous inverse iteration;
 %              'lanczos': block Lanczos with a Sturm check (see CHOOSING A
 %              SOLVER).
+%   storage    (solver 'lanczos') 'auto' (default), 'band' or 'sparse':
+%              how K and M are held and factorised (see STORAGE). The
+%              default solver always runs on the band; 'sparse' with it is
+%              an error, as is 'sparse' in a module built without CHOLMOD.
 %   renumber   false (default) or true: renumber the nodes in reverse
 %              Cuthill-McKee order before the analysis, for a small half
 %              bandwidth; omega, modes, info.K and info.M come back in the
@@ -346,7 +356,10 @@
 %
 %   Ctrl-C stops a running call within a fraction of a second: the solver
 %   looks for it after every pass and during the factorisation and the
-%   assembly.
+%   assembly. With sparse storage only CHOLMOD's ordering runs without a
+%   question (0.3 s for the 3D frame under STORAGE, 0.1 s for a 2D mesh of
+%   100 000 DOFs); the factorisations and the solves look for it after
+%   every supernode.
 %
 %   ELEMENT TYPES
 %
@@ -540,6 +553,33 @@
 %   bit. Its results are the same bits for every thread count too, as long
 %   as the host's LAPACK gives the same bits (it solves only the small
 %   projected problem).
+%
+%   STORAGE
+%
+%   The band holds ndof*(d+1) values per row, d the largest difference of
+%   node numbers within an element: cheap for beams, frames and strips
+%   numbered across, but a square 2D mesh or a 3D frame has a band that
+%   grows with the mesh, and a mesh generator's numbering can make it as
+%   wide as K. With storage 'sparse' the Lanczos solver assembles K and M
+%   straight into compressed columns (the same sums, so info.K and info.M
+%   are the same bits), orders them with SuiteSparse's CHOLMOD (minimum
+%   degree or nested dissection, whichever fills less), and factorises K
+%   as L*D*L' on the supernodes of CHOLMOD's analysis; the Sturm count is
+%   the same factorisation of K - sigma*M. Any node
+%   numbering then gives the same time. 'auto' takes sparse storage from
+%   200 free DOFs on when CHOLMOD's analysis predicts a factor below 0.35
+%   of the band's (below 0.7 from 5000 free DOFs on), else the band: a
+%   model of small bandwidth stays on the band kernels, which do more per
+%   entry. Measured against Octave's eigs(K, M, 10, 'sm') on one core:
+%   0.3 times its time on a 100 x 100 quad8 square (60 400 DOFs), 0.5 on a
+%   400 x 40 quad8 plate, 0.4 on a 3D frame of 20 x 20 bays and 30
+%   storeys (79 380 DOFs); see the README. The results are the same bits
+%   for every threads value and whatever BLAS the host has: the
+%   factorisations, products and solves of sparse storage are the
+%   module's own loops, each sum in a fixed order (CHOLMOD only orders and
+%   analyses). With sparse storage a refused K is reported at the first
+%   row of the fill-reducing order whose pivot fails, which can be another
+%   row of the same mechanism than the band reports, with its own pivot.
 %
 %   Each call prints a short German progress report: the order n and the
 %   half bandwidth hbw, the time spent assembling K and M, the time spent

@@ -33,34 +33,35 @@ class cholmod_scope {
 cholmod_sparse cholmod_upper(int64_t n, const int64_t *colptr, const int64_t *rowidx,
                              const double *values);
 
-/* The state behind the API's sparse_factor. */
+/* The state behind the API's sparse_factor: CHOLMOD's symbolic supernodal
+ * factor (its ordering Perm and supernodes super, pi, px, s, xsize), and
+ * the module's numeric factor in that layout: x the values of L (unit
+ * diagonal; the diagonal places hold D), d the pivots, factor order. */
 struct sparse_factor {
     cholmod_common c;
     cholmod_factor *L;
     int64_t n;
+    double *x;          /* factor_values(f) values, NULL until factorised */
+    double *d;          /* n pivots */
+    int32_t factored;   /* 1 when x and d hold an accepted factor of K */
     double *work;       /* the permuted block of sparse_solve */
     int64_t work_size;  /* doubles it holds */
 };
 
-/* The pivots of an LDLᵀ factorisation of K − σ·M (M NULL: of K) in the
- * ordering of f (sparse_inertia.cpp): d[j] of factor column j, row[j] the
- * row of the matrix it belongs to, scale[i] the sum of magnitudes of row i
- * of the matrix; in a simplicial factorisation a zero pivot ends it, and
- * the pivots from there on are 0. Returns 1, 0 when the poll said stop, or
- * −1 when out of memory (p then empty). */
-struct ldl_pivots {
-    double *d = nullptr;
-    int64_t *row = nullptr;
-    double *scale = nullptr;
-};
-int32_t sparse_ldl_pivots(sparse_factor *f, const csc_view &K, const csc_view *M, double sigma,
-                          ldl_pivots *p);
-void ldl_pivots_free(ldl_pivots *p);
-/* The same on the supernodes of a supernodal f (supernodal_ldl.cpp), which
- * sparse_ldl_pivots takes for it: 1, 0 when the poll said stop, −1 when out
- * of memory. */
-int32_t supernodal_ldl_pivots(sparse_factor *f, const csc_view &K, const csc_view *M,
-                              double sigma, ldl_pivots *p);
+/* Values of the supernodal layout (xsize). */
+int64_t factor_values(const sparse_factor *f);
+
+/* L·D·Lᵀ of P·(K − σ·M)·Pᵀ (M NULL: of K) on the supernodes of f, without
+ * pivoting (supernodal_ldl.cpp).
+ *   x      out: factor_values(f) values, cleared by the caller
+ *   d      out: n pivots, factor order
+ *   scale  NULL, or out: n sums of magnitudes of the rows of the matrix,
+ *          cleared by the caller
+ * A pivot that is zero makes the columns after it infinite or NaN; the
+ * callers' tests stop at the first one. Returns 1, 0 when the interrupt
+ * poll said stop, −1 when out of memory. */
+int32_t supernodal_ldl(const sparse_factor *f, const csc_view &K, const csc_view *M,
+                       double sigma, double *x, double *d, double *scale);
 
 } // namespace torvak
 

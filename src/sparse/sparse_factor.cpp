@@ -1,13 +1,15 @@
-/* The Cholesky factor of K through CHOLMOD: symbolic analysis with its
- * fill-reducing ordering (AMD, and METIS's nested dissection where it gives
- * a smaller factor) and the numeric factorisation (LLᵀ; supernodal on
- * large matrices). The solves are sparse_solve's.
+/* The factor of K: CHOLMOD's symbolic analysis (its fill-reducing ordering,
+ * AMD or METIS's nested dissection, whichever fills less, and the
+ * supernodes of the factor), and the numeric factorisation P·K·Pᵀ = L·D·Lᵀ
+ * on those supernodes by supernodal_ldl.
  *   K      csc_view of the upper triangle, read only
  *   ratio  pivot test of sparse_factorise (band_cholesky's, in the factor's
  *          order): a pivot not above ratio times the smallest earlier one,
  *          or not above zero, refuses K
  * CHOLMOD runs inside a cholmod_scope: its memory comes from zero_alloc.
- * Without CHOLMOD in the build, sparse_analyse returns NULL. */
+ * Only its analysis runs: the numbers are the module's own, the same bits
+ * whatever BLAS the host has, and the factorisation asks the interrupt
+ * poll. Without CHOLMOD in the build, sparse_analyse returns NULL. */
 #include "sparse.h"
 
 #include <cmath>
@@ -30,12 +32,13 @@ sparse_factor *sparse_analyse(const csc_view &K)
     cholmod_l_start(&f->c);
     f->c.print = 0;
     f->c.error_handler = nullptr;
-    /* The solves read an LLᵀ factor, simplicial or supernodal. */
-    f->c.final_ll = 1;
+    /* Supernodes for every size: the factorisation works on them alone. */
+    f->c.supernodal = CHOLMOD_SUPERNODAL;
     f->n = K.n;
     cholmod_sparse A = cholmod_upper(K.n, K.colptr, K.rowidx, K.values);
     f->L = cholmod_l_analyze(&A, &f->c);
-    if (f->L == nullptr) {
+    if (f->L == nullptr || !f->L->is_super) {
+        cholmod_l_free_factor(&f->L, &f->c);
         cholmod_l_finish(&f->c);
         zero_free(f);
         return nullptr;
@@ -45,86 +48,51 @@ sparse_factor *sparse_analyse(const csc_view &K)
 
 double sparse_factor_entries(const sparse_factor *f) { return f->c.lnz; }
 
-/* Pivot of column j of the numeric factor (in its order): l_jj² of an LLᵀ
- * factor, d_j of an LDLᵀ one. */
-static double factor_pivot(const cholmod_factor *L, int64_t j, int64_t s)
-{
-    const double *x = static_cast<const double *>(L->x);
-    if (L->is_super) {
-        const int64_t *super = static_cast<const int64_t *>(L->super);
-        const int64_t *pi = static_cast<const int64_t *>(L->pi);
-        const int64_t *px = static_cast<const int64_t *>(L->px);
-        const int64_t k = j - super[s], nsrow = pi[s + 1] - pi[s];
-        const double l = x[px[s] + k + k * nsrow];
-        return l * l;
-    }
-    const int64_t *p = static_cast<const int64_t *>(L->p);
-    const double d = x[p[j]];
-    return L->is_ll ? d * d : d;
-}
-
-/* CHOLMOD stopped at a pivot not above zero and keeps no value of it: the
- * pivots of an LDLᵀ factorisation in the same order, which goes on past
- * negative ones, are the same numbers, and the first one the test of
- * sparse_factorise refuses gives the row and the pivot. Returns 0, or −1
- * when out of memory. */
-static int32_t refused_where(sparse_factor *f, const csc_view &K, double ratio, int64_t *row,
-                             double *pivot)
-{
-    ldl_pivots piv;
-    const int32_t got = sparse_ldl_pivots(f, K, nullptr, 0.0, &piv);
-    if (got <= 0) {
-        *row = -1;
-        *pivot = NAN;
-        return got < 0 ? -1 : 0;
-    }
-    double least = INFINITY;
-    *row = piv.row[0];
-    *pivot = piv.d[0];
-    for (int64_t j = 0; j < f->n; j++) {
-        const double d = piv.d[j];
-        if (!(d > 0.0) || (j > 0 && d < ratio * least)) {
-            *row = piv.row[j];
-            *pivot = d;
-            break;
-        }
-        if (d < least)
-            least = d;
-    }
-    ldl_pivots_free(&piv);
-    return 0;
-}
-
 int32_t sparse_factorise(sparse_factor *f, const csc_view &K, double ratio, int64_t *row,
                          double *pivot)
 {
-    cholmod_scope scope;
-    cholmod_sparse A = cholmod_upper(K.n, K.colptr, K.rowidx, K.values);
-    const int ok = cholmod_l_factorize(&A, f->L, &f->c);
-    if (!ok || f->c.status == CHOLMOD_OUT_OF_MEMORY || f->c.status < 0)
-        return -1;
-    const int64_t *perm = static_cast<const int64_t *>(f->L->Perm);
     const int64_t n = f->n;
-    if (f->c.status == CHOLMOD_NOT_POSDEF)
-        return refused_where(f, K, ratio, row, pivot);
+    if (f->x == nullptr) {
+        f->x = static_cast<double *>(zero_alloc(factor_values(f), sizeof(double)));
+        f->d = static_cast<double *>(zero_alloc(n, sizeof(double)));
+        if (f->x == nullptr || f->d == nullptr) {
+            zero_free(f->x);
+            zero_free(f->d);
+            f->x = f->d = nullptr;
+            return -1;
+        }
+    } else {
+        for (int64_t e = 0; e < factor_values(f); e++)
+            f->x[e] = 0.0;
+    }
+    f->factored = 0;
+    const int32_t got = supernodal_ldl(f, K, nullptr, 0.0, f->x, f->d, nullptr);
+    if (got <= 0) {
+        /* Nothing of a failed factorisation stays held. */
+        zero_free(f->x);
+        zero_free(f->d);
+        f->x = f->d = nullptr;
+        *row = -1;
+        *pivot = NAN;
+        return got;
+    }
+    const int64_t *perm = static_cast<const int64_t *>(f->L->Perm);
     double least = INFINITY;
-    int64_t s = 0;
-    const int64_t *super = static_cast<const int64_t *>(f->L->super);
     for (int64_t j = 0; j < n; j++) {
-        if (f->L->is_super)
-            while (super[s + 1] <= j)
-                s = s + 1;
-        const double d = factor_pivot(f->L, j, s);
+        const double d = f->d[j];
         if (!(d > 0.0) || (j > 0 && d < ratio * least)) {
-            *row = perm != nullptr ? perm[j] : j;
+            *row = perm[j];
             *pivot = d;
             return 0;
         }
         if (d < least)
             least = d;
     }
+    f->factored = 1;
     return 1;
 }
+
+int64_t factor_values(const sparse_factor *f) { return static_cast<int64_t>(f->L->xsize); }
 
 void sparse_factor_free(sparse_factor *f)
 {
@@ -135,6 +103,8 @@ void sparse_factor_free(sparse_factor *f)
         cholmod_l_free_factor(&f->L, &f->c);
         cholmod_l_finish(&f->c);
     }
+    zero_free(f->x);
+    zero_free(f->d);
     zero_free(f->work);
     zero_free(f);
 }

@@ -1,20 +1,20 @@
-/* X = K⁻¹·B with CHOLMOD's factor P·K·Pᵀ = L·Lᵀ, on row-major blocks.
- *   f      the numeric factor (LLᵀ, simplicial or supernodal), read only but
- *          for its work array
+/* X = K⁻¹·B with the factor P·K·Pᵀ = L·D·Lᵀ on row-major blocks.
+ *   f      the numeric factor (sparse_factorise), read only but for its work
+ *          array
  *   B      n rows of w values (stride w), read only
  *   X      out: the same shape; may be B
  *   w      vectors, at least 1
  *   meter  NULL, or the interrupt meter, advanced on the caller's thread by
- *          the multiply-adds of every column of L
+ *          the multiply-adds of every supernode
  * The block is gathered in the factor's order (y_k = b_{Perm[k]}), then
- * L·z = y column by column (z_j = y_j / l_jj, then y_i −= l_ij·z_j for the
- * rows below, in the column's order) and Lᵀ·x = z from the last column up
- * (z_j −= l_ij·x_i over the rows below in their order, then x_j = z_j /
- * l_jj), and scattered back. The w values of a row lie side by side, so each
- * update runs across the vectors: every value keeps one fixed order of its
- * terms, whatever w is. The loops read CHOLMOD's factor in place; they call
- * no BLAS, so a host BLAS with threads changes no bit. Returns 1, or 0 when
- * the work array cannot be obtained or the poll said stop. */
+ * L·z = y supernode by supernode (its unit triangle column by column, then
+ * the rows below it, each one's sum over the supernode's columns
+ * subtracted once), z divided by D, Lᵀ·x = z from the last supernode up
+ * (each column's sum over the rows below, then its triangle), and
+ * scattered back. The w values of a row lie side by side, so each update
+ * runs across the vectors: every value keeps one fixed order of its terms,
+ * whatever w is, and no BLAS is called. Returns 1, or 0 when the work array
+ * cannot be obtained or the poll said stop. */
 #include "sparse.h"
 
 #include "base/base.h"
@@ -26,77 +26,6 @@ namespace torvak {
 
 namespace {
 
-/* One column of L: its diagonal, then `below` entries under it at rows
- * rows[0 … below − 1] with values l[0 … below − 1]. */
-struct column {
-    double diagonal;
-    const int64_t *rows;
-    const double *l;
-    int64_t below;
-};
-
-/* Column j of a simplicial L. */
-column column_of(const cholmod_factor *L, int64_t j)
-{
-    const double *x = static_cast<const double *>(L->x);
-    const int64_t *p = static_cast<const int64_t *>(L->p);
-    const int64_t *i = static_cast<const int64_t *>(L->i);
-    const int64_t *nz = static_cast<const int64_t *>(L->nz);
-    return {x[p[j]], i + p[j] + 1, x + p[j] + 1, nz[j] - 1};
-}
-
-/* The vectors' loops with a width the compiler knows (W > 0), or w. */
-template <int32_t W> void forward_column(const column &c, double *y, int64_t j, int32_t w)
-{
-    if (W > 0)
-        w = W;
-    double *__restrict zj = y + j * w;
-    for (int32_t v = 0; v < w; v++)
-        zj[v] = zj[v] / c.diagonal;
-    for (int64_t e = 0; e < c.below; e++) {
-        double *__restrict yi = y + c.rows[e] * w;
-        const double l = c.l[e];
-        for (int32_t v = 0; v < w; v++)
-            yi[v] = yi[v] - l * zj[v];
-    }
-}
-
-template <int32_t W> void backward_column(const column &c, double *y, int64_t j, int32_t w)
-{
-    if (W > 0)
-        w = W;
-    double *__restrict zj = y + j * w;
-    for (int64_t e = 0; e < c.below; e++) {
-        const double *__restrict xi = y + c.rows[e] * w;
-        const double l = c.l[e];
-        for (int32_t v = 0; v < w; v++)
-            zj[v] = zj[v] - l * xi[v];
-    }
-    for (int32_t v = 0; v < w; v++)
-        zj[v] = zj[v] / c.diagonal;
-}
-
-/* Both sweeps over the columns of a simplicial L. Returns 0 when the poll
- * said stop. */
-template <int32_t W>
-int32_t simplicial_sweeps(const cholmod_factor *L, double *y, int64_t n, int32_t w,
-                          int64_t *meter)
-{
-    for (int64_t j = 0; j < n; j++) {
-        const column c = column_of(L, j);
-        forward_column<W>(c, y, j, w);
-        if (meter != nullptr && interrupt_after(meter, (c.below + 1) * w))
-            return 0;
-    }
-    for (int64_t j = n - 1; j >= 0; j--) {
-        const column c = column_of(L, j);
-        backward_column<W>(c, y, j, w);
-        if (meter != nullptr && interrupt_after(meter, (c.below + 1) * w))
-            return 0;
-    }
-    return 1;
-}
-
 /* One supernode: columns k1 … k1 + nc − 1, nsrow rows (the first nc its own
  * columns, then the rows below), the values column by column. */
 struct supernode {
@@ -104,13 +33,14 @@ struct supernode {
     const int64_t *rows;
     const double *l;
 };
-supernode supernode_of(const cholmod_factor *L, int64_t s)
+supernode supernode_of(const sparse_factor *f, int64_t s)
 {
+    const cholmod_factor *L = f->L;
     const int64_t *super = static_cast<const int64_t *>(L->super);
     const int64_t *pi = static_cast<const int64_t *>(L->pi);
     const int64_t *px = static_cast<const int64_t *>(L->px);
     return {super[s], super[s + 1] - super[s], pi[s + 1] - pi[s],
-            static_cast<const int64_t *>(L->s) + pi[s], static_cast<const double *>(L->x) + px[s]};
+            static_cast<const int64_t *>(L->s) + pi[s], f->x + px[s]};
 }
 
 /* t_r = Σ_c l(nc + r, c)·z_c for the rows below the supernode's triangle,
@@ -213,17 +143,15 @@ void column_sums(const supernode &S, const double *g, int32_t w, double *sums)
     }
 }
 
-/* L·z = y on supernode s: its triangle column by column, then the rows
- * below it, each sum over the columns (below_times) subtracted once.
- * t: room for nsrow − nc rows. */
+/* L·z = y on supernode s (unit diagonal): its triangle column by column,
+ * then the rows below it, each sum over the columns (below_times)
+ * subtracted once. t: room for nsrow − nc rows. */
 void forward_supernode(const supernode &S, double *y, int32_t w, double *t)
 {
     const int64_t nc = S.nc, nsrow = S.nsrow, below = nsrow - nc;
     for (int64_t c = 0; c < nc; c++) {
         const double *col = S.l + c * nsrow;
-        double *__restrict zc = y + (S.k1 + c) * w;
-        for (int32_t v = 0; v < w; v++)
-            zc[v] = zc[v] / col[c];
+        const double *__restrict zc = y + (S.k1 + c) * w;
         for (int64_t r = c + 1; r < nc; r++) {
             double *__restrict yr = y + (S.k1 + r) * w;
             for (int32_t v = 0; v < w; v++)
@@ -239,9 +167,9 @@ void forward_supernode(const supernode &S, double *y, int32_t w, double *t)
     }
 }
 
-/* Lᵀ·x = z on supernode s: the rows below gathered into g, every column's
- * sum over them (column_sums), then from the last column up that sum
- * subtracted, its triangle and its division. g: room for nsrow rows. */
+/* Lᵀ·x = z on supernode s (unit diagonal): the rows below gathered into g,
+ * every column's sum over them (column_sums), then from the last column up
+ * that sum subtracted and its triangle. g: room for nsrow rows. */
 void backward_supernode(const supernode &S, double *y, int32_t w, double *g)
 {
     const int64_t nc = S.nc, nsrow = S.nsrow, below = nsrow - nc;
@@ -264,23 +192,26 @@ void backward_supernode(const supernode &S, double *y, int32_t w, double *g)
             for (int32_t v = 0; v < w; v++)
                 zc[v] = zc[v] - col[r] * xr[v];
         }
-        for (int32_t v = 0; v < w; v++)
-            zc[v] = zc[v] / col[c];
     }
 }
 
-int32_t supernodal_sweeps(const cholmod_factor *L, double *y, int32_t w, double *t,
-                          int64_t *meter)
+/* The three sweeps. Returns 0 when the poll said stop. */
+int32_t sweeps(const sparse_factor *f, double *y, int32_t w, double *t, int64_t *meter)
 {
-    const int64_t count = static_cast<int64_t>(L->nsuper);
+    const int64_t count = static_cast<int64_t>(f->L->nsuper);
     for (int64_t s = 0; s < count; s++) {
-        const supernode S = supernode_of(L, s);
+        const supernode S = supernode_of(f, s);
         forward_supernode(S, y, w, t);
         if (meter != nullptr && interrupt_after(meter, S.nc * S.nsrow * w))
             return 0;
     }
+    for (int64_t j = 0; j < f->n; j++) {
+        double *__restrict yj = y + j * w;
+        for (int32_t v = 0; v < w; v++)
+            yj[v] = yj[v] / f->d[j];
+    }
     for (int64_t s = count - 1; s >= 0; s--) {
-        const supernode S = supernode_of(L, s);
+        const supernode S = supernode_of(f, s);
         backward_supernode(S, y, w, t);
         if (meter != nullptr && interrupt_after(meter, S.nc * S.nsrow * w))
             return 0;
@@ -288,20 +219,10 @@ int32_t supernodal_sweeps(const cholmod_factor *L, double *y, int32_t w, double 
     return 1;
 }
 
-template <int32_t W>
-int32_t sweeps(const cholmod_factor *L, double *y, int64_t n, int32_t w, double *t,
-               int64_t *meter)
-{
-    return L->is_super ? supernodal_sweeps(L, y, w, t, meter)
-                       : simplicial_sweeps<W>(L, y, n, w, meter);
-}
-
-/* Rows of the tallest supernode (0: simplicial). */
+/* Rows of the tallest supernode. */
 int64_t tallest(const cholmod_factor *L)
 {
     int64_t most = 0;
-    if (!L->is_super)
-        return 0;
     const int64_t *pi = static_cast<const int64_t *>(L->pi);
     for (size_t s = 0; s < L->nsuper; s++)
         if (pi[s + 1] - pi[s] > most)
@@ -328,12 +249,7 @@ int32_t sparse_solve(sparse_factor *f, const double *B, double *X, int32_t w, in
     for (int64_t k = 0; k < n; k++)
         for (int32_t v = 0; v < w; v++)
             y[k * w + v] = B[perm[k] * w + v];
-    double *t = y + n * w;
-    const int32_t swept = w == 8   ? sweeps<8>(L, y, n, w, t, meter)
-                          : w == 4 ? sweeps<4>(L, y, n, w, t, meter)
-                          : w == 2 ? sweeps<2>(L, y, n, w, t, meter)
-                                   : sweeps<0>(L, y, n, w, t, meter);
-    if (!swept)
+    if (!sweeps(f, y, w, y + n * w, meter))
         return 0;
     for (int64_t k = 0; k < n; k++)
         for (int32_t v = 0; v < w; v++)

@@ -1,24 +1,23 @@
-/* Pivots of an LDLᵀ factorisation of A = K − σ·M (M NULL: A = K) on the
- * supernodes of K's factor: the same pivots a simplicial LDLᵀ in that
- * ordering gives, without pivoting, at the cost of the Cholesky factor
- * rather than several times it. The numbers may differ from the simplicial
- * ones in their last bits (another order of the same sums).
- *   f          K's supernodal factor: its ordering and its supernodes (the
- *              column ranges, row lists and value layout) are used; its
- *              values are not touched
+/* L·D·Lᵀ of P·A·Pᵀ, A = K − σ·M (M NULL: A = K), on the supernodes of
+ * K's symbolic factor, without pivoting: the factor of K (σ = 0) that the
+ * solves use, and the pivots of the Sturm count.
+ *   f          the symbolic factor: ordering Perm and supernodes (column
+ *              ranges super, row lists s from pi, value layout px); read
  *   K, M       the pencil on their common pattern (M may be diagonal)
  *   sigma      the shift
- *   out        out: d[j] of factor column j, row[j] = Perm[j], scale[i] the
- *              sum of magnitudes of row i of A
+ *   x, d       out: the values of L in f's layout (the diagonal places hold
+ *              D) and the pivots; x cleared by the caller
+ *   scale      NULL, or out: the sums of magnitudes of A's rows, cleared
  * Left-looking: supernode s gathers A's entries of its columns into its
  * block (the rows of the supernode, column by column), subtracts the
  * update L_d·D_d·L_dᵀ of every earlier supernode d whose rows meet its
- * columns (each d waits in the list of the next supernode it updates), and
- * factorises its block column by column: d_c = b_cc after the updates of the
- * earlier columns, l_rc = b_rc / d_c. Zero pivots are not refused here (the
- * caller's tests see them). The interrupt poll is asked through a meter
- * every supernode. Returns 1, 0 when the poll said stop, −1 when out of
- * memory (out then empty). */
+ * columns (each d waits in the list of the next supernode it updates, its
+ * updates summed column by column of d), and factorises its block column
+ * by column: d_c = b_cc after the updates of the earlier columns, l_rc =
+ * b_rc / d_c. Every value has one fixed order of its terms. A zero pivot is
+ * not refused here (the callers' tests see it). The interrupt poll is
+ * asked through a meter after every supernode. Returns 1, 0 when the poll
+ * said stop, −1 when out of memory. */
 #include "sparse.h"
 
 #include <cmath>
@@ -41,7 +40,7 @@ struct structure {
 
 /* Work arrays of the factorisation, all from one list for the release. */
 struct ldl_work {
-    double *x = nullptr;          /* the new factor's values, in f's layout */
+    double *x = nullptr;          /* the factor's values, in f's layout (the caller's) */
     int64_t *pinv = nullptr;      /* factor column of each row of A */
     int64_t *map = nullptr;       /* local row of a row in the current supernode */
     int64_t *super_of = nullptr;  /* supernode of each column */
@@ -57,7 +56,6 @@ struct ldl_work {
 
 void release(ldl_work &w)
 {
-    zero_free(w.x);
     zero_free(w.pinv);
     zero_free(w.map);
     zero_free(w.super_of);
@@ -88,6 +86,7 @@ void gather_a(const csc_view &K, const csc_view *M, double sigma, ldl_work &w, d
             const int64_t a = w.pinv[K.rowidx[p]], b = w.pinv[j];
             w.a_start[(a < b ? a : b) + 1]++;
         }
+    const bool scaled = scale != nullptr;
     for (int64_t j = 0; j < n; j++)
         w.a_start[j + 1] += w.a_start[j];
     for (int64_t j = 0; j < n; j++) {
@@ -95,9 +94,11 @@ void gather_a(const csc_view &K, const csc_view *M, double sigma, ldl_work &w, d
         for (int64_t p = K.colptr[j]; p <= last; p++) {
             const int64_t i = K.rowidx[p];
             const double v = value(j, p, last);
-            scale[j] = scale[j] + std::fabs(v);
-            if (i != j)
-                scale[i] = scale[i] + std::fabs(v);
+            if (scaled) {
+                scale[j] = scale[j] + std::fabs(v);
+                if (i != j)
+                    scale[i] = scale[i] + std::fabs(v);
+            }
             const int64_t a = w.pinv[i], b = w.pinv[j];
             const int64_t col = a < b ? a : b, at = w.a_start[col]++;
             w.a_row[at] = a < b ? b : a;
@@ -186,7 +187,6 @@ int64_t largest_update(const structure &S, const int64_t *super_of)
 bool allocate(const structure &S, int64_t nnz, ldl_work &w)
 {
     const int64_t n = S.n;
-    w.x = static_cast<double *>(zero_alloc(S.xsize, sizeof(double)));
     w.pinv = static_cast<int64_t *>(zero_alloc(n, sizeof(int64_t)));
     w.map = static_cast<int64_t *>(zero_alloc(n, sizeof(int64_t)));
     w.super_of = static_cast<int64_t *>(zero_alloc(n, sizeof(int64_t)));
@@ -196,14 +196,14 @@ bool allocate(const structure &S, int64_t nnz, ldl_work &w)
     w.a_start = static_cast<int64_t *>(zero_alloc(n + 1, sizeof(int64_t)));
     w.a_row = static_cast<int64_t *>(zero_alloc(nnz, sizeof(int64_t)));
     w.a_val = static_cast<double *>(zero_alloc(nnz, sizeof(double)));
-    return w.x && w.pinv && w.map && w.super_of && w.head && w.next && w.from && w.a_start &&
+    return w.pinv && w.map && w.super_of && w.head && w.next && w.from && w.a_start &&
            w.a_row && w.a_val;
 }
 
 } // namespace
 
-int32_t supernodal_ldl_pivots(sparse_factor *f, const csc_view &K, const csc_view *M,
-                              double sigma, ldl_pivots *out)
+int32_t supernodal_ldl(const sparse_factor *f, const csc_view &K, const csc_view *M,
+                       double sigma, double *x, double *d, double *scale)
 {
     const cholmod_factor *L = f->L;
     const structure S = {f->n,
@@ -215,20 +215,14 @@ int32_t supernodal_ldl_pivots(sparse_factor *f, const csc_view &K, const csc_vie
                          static_cast<int64_t>(L->xsize)};
     const int64_t n = S.n;
     const int64_t *perm = static_cast<const int64_t *>(L->Perm);
-    *out = ldl_pivots{};
-    out->d = static_cast<double *>(zero_alloc(n, sizeof(double)));
-    out->row = static_cast<int64_t *>(zero_alloc(n, sizeof(int64_t)));
-    out->scale = static_cast<double *>(zero_alloc(n, sizeof(double)));
     ldl_work w;
-    if (!out->d || !out->row || !out->scale || !allocate(S, K.colptr[n], w)) {
+    if (!allocate(S, K.colptr[n], w)) {
         release(w);
-        ldl_pivots_free(out);
         return -1;
     }
-    for (int64_t j = 0; j < n; j++) {
-        out->row[j] = perm[j];
+    w.x = x;
+    for (int64_t j = 0; j < n; j++)
         w.pinv[perm[j]] = j;
-    }
     for (int64_t s = 0; s < S.nsuper; s++) {
         for (int64_t j = S.super[s]; j < S.super[s + 1]; j++)
             w.super_of[j] = s;
@@ -238,10 +232,9 @@ int32_t supernodal_ldl_pivots(sparse_factor *f, const csc_view &K, const csc_vie
     w.c = static_cast<double *>(zero_alloc(w.c_size, sizeof(double)));
     if (w.c == nullptr) {
         release(w);
-        ldl_pivots_free(out);
         return -1;
     }
-    gather_a(K, M, sigma, w, out->scale);
+    gather_a(K, M, sigma, w, scale);
 
     int64_t meter = 0;
     for (int64_t s = 0; s < S.nsuper; s++) {
@@ -263,7 +256,7 @@ int32_t supernodal_ldl_pivots(sparse_factor *f, const csc_view &K, const csc_vie
             int64_t upto = from;
             while (upto < nrow_d && rows_d[upto] < k2)
                 upto = upto + 1;
-            apply_update(S, w, out->d, s, dn, from, upto, b);
+            apply_update(S, w, d, s, dn, from, upto, b);
             work = work + (nrow_d - from) * (upto - from) * (S.super[dn + 1] - S.super[dn]);
             w.from[dn] = upto;
             if (upto < nrow_d) {
@@ -273,7 +266,7 @@ int32_t supernodal_ldl_pivots(sparse_factor *f, const csc_view &K, const csc_vie
             }
             dn = later;
         }
-        factor_block(b, nsrow, nc, out->d + k1);
+        factor_block(b, nsrow, nc, d + k1);
         if (nsrow > nc) {
             w.from[s] = nc;
             const int64_t target = w.super_of[rows[nc]];
@@ -282,7 +275,6 @@ int32_t supernodal_ldl_pivots(sparse_factor *f, const csc_view &K, const csc_vie
         }
         if (interrupt_after(&meter, work)) {
             release(w);
-            ldl_pivots_free(out);
             return 0;
         }
     }

@@ -148,6 +148,7 @@ struct fuzz_call {
     int32_t host_fail = 0;    /* result_output call that fails */
     int32_t interrupt_at = 0; /* poll that answers stop */
     bool rerun = false;
+    int32_t storage = 0; /* a Lanczos call: 0 the options' storage, else the storage_kind */
 };
 
 const char *const option_names[] = {"report", "threads", "tol",   "maxit",    "normalise",
@@ -322,7 +323,11 @@ fuzz_call decode(const uint8_t *data, size_t size)
     bool faults = (h0 & 64) != 0;
     c.rerun = (h0 & 128) != 0;
 
-    uint8_t h1 = in.byte() % 16;
+    /* The low half of the second byte picks the element shape, the high
+     * half the storage of a Lanczos call. */
+    const uint8_t b1 = in.byte();
+    uint8_t h1 = b1 % 16;
+    c.storage = (b1 >> 4) % 3 == 1 ? storage_band : (b1 >> 4) % 3 == 2 ? storage_sparse : 0;
     element_shape s;
     if (h1 < shapes.size()) {
         s = shapes[h1];
@@ -548,8 +553,13 @@ void require_info(const plain_results &r, const model_view &v, int32_t neig, int
     int32_t status = status_of(r.info[info_status]);
     REQUIRE(status >= 0 && status != status_interrupted);
     for (int32_t f : {info_n, info_hbw, info_passes, info_assembly_seconds, info_solve_seconds,
-                      info_supports_seconds, info_threads})
+                      info_supports_seconds, info_threads, info_factor_entries})
         REQUIRE(is_1x1(r.info[f]));
+    /* The storage that ran: the default solver always on the band. */
+    const std::string &storage = r.info[info_storage].text;
+    REQUIRE(storage == "band" || storage == "sparse" || storage.empty());
+    REQUIRE(method == method_lanczos || storage != "sparse");
+    REQUIRE(r.info[info_factor_entries].matrix.data[0] >= 0.0);
     REQUIRE(r.info[info_n].matrix.data[0] == v.free_dofs);
     const plain_field &residual = r.info[info_residual];
     /* A field without elements may come back as NULL, which does not tell a
@@ -993,11 +1003,12 @@ void describe(const fuzz_call &c, const call_options &o)
 {
     std::fprintf(stderr,
                  "call: nlhs %d, nrhs %zu, options %zu (maxit %d, threads %d, solver %s, tol "
-                 "%g, normalise %s, renumber %d)\n",
+                 "%g, normalise %s, renumber %d, storage %d)\n",
                  static_cast<int>(c.nlhs), c.args.size(), c.options.size(),
                  static_cast<int>(o.analysis.max_passes), static_cast<int>(o.analysis.threads),
                  o.analysis.method == method_lanczos ? "lanczos" : "inverse", o.analysis.tolerance,
-                 o.analysis.mass_normalise != 0 ? "mass" : "length", static_cast<int>(o.renumber));
+                 o.analysis.mass_normalise != 0 ? "mass" : "length", static_cast<int>(o.renumber),
+                 static_cast<int>(o.analysis.storage));
     for (size_t i = 0; i < c.args.size(); i++) {
         const fuzz_arg &a = c.args[i];
         std::fprintf(stderr, "  input %zu: %lld x %lld, state %d:", i + 1,
@@ -1068,6 +1079,11 @@ void fuzz_one(const fuzz_call &c)
         options.analysis.max_passes = max_passes_cap;
     if (options.analysis.threads > threads_cap)
         options.analysis.threads = 1 + options.analysis.threads % threads_cap;
+    /* The fuzzed models are small, where storage_auto keeps the band: the
+     * sparse storage is asked for directly. */
+    if (c.storage != 0 && options.analysis.method == method_lanczos &&
+        (c.storage != storage_sparse || sparse_available()))
+        options.analysis.storage = c.storage;
     if (verbose)
         describe(c, options);
 
