@@ -12,7 +12,7 @@ function m = storage_models(name)
 %   'building'   a space frame of 20 x 20 bays and 30 storeys,
 %                4 m bays, 3.5 m storeys, clamped at the base, consistent
 %                member masses from a density: 81 900 free DOFs
-%   'cantilever' 2000 beams with their mass: hbw 4
+%   'cantilever' 400 beams with their mass: hbw 4
 %   'frame'      a plane frame of 400 storeys and 5 bays, members with mass
 %   m has the fields xy, km, ep, kr, mk and opts (options the model needs,
 %   such as density) and name.
@@ -28,7 +28,7 @@ function m = storage_models(name)
     case 'building'
       m = building(20, 20, 30);
     case 'cantilever'
-      m = cantilever(2000);
+      m = cantilever(400);
     case 'frame'
       m = plane_frame(400, 5);
     otherwise

@@ -52,6 +52,7 @@ struct ldl_work {
     double *a_val = nullptr;
     double *c = nullptr;          /* one update */
     int64_t c_size = 0;
+    double *t = nullptr;          /* the scaled row of an update or a block: 2 per column */
 };
 
 void release(ldl_work &w)
@@ -66,6 +67,7 @@ void release(ldl_work &w)
     zero_free(w.a_row);
     zero_free(w.a_val);
     zero_free(w.c);
+    zero_free(w.t);
     w = ldl_work{};
 }
 
@@ -123,19 +125,62 @@ void apply_update(const structure &S, ldl_work &w, const double *d, int64_t s, i
     const double *ld = w.x + S.px[dn];
     const int64_t m2 = nrow_d - from, m1 = upto - from;
     double *c = w.c;
-    for (int64_t e = 0; e < m2 * m1; e++)
-        c[e] = 0.0;
-    /* c(r, q) = Σ_col l(from + r, col)·d_col·l(from + q, col), r ≥ q. */
-    for (int64_t col = 0; col < ncd; col++) {
-        const double *lc = ld + col * nrow_d + from;
-        const double dc = d[d1 + col];
-        for (int64_t q = 0; q < m1; q++) {
-            const double t = lc[q] * dc;
-            double *__restrict cq = c + q * m2;
-            for (int64_t r = q; r < m2; r++)
-                cq[r] = cq[r] + lc[r] * t;
+    /* c(r, q) = Σ_col l(from + r, col)·(l(from + q, col)·d_col), r ≥ q,
+     * each sum over the columns in order from 0.0. */
+    int64_t q = 0;
+#if defined(__GNUC__)
+    typedef double d2 __attribute__((vector_size(16), aligned(8)));
+    /* Two columns q, q + 1 and four rows at a time in registers. */
+    double *t = w.t;
+    for (; q + 1 < m1; q += 2) {
+        /* l(from + q, col)·d_col and the same for q + 1, side by side. */
+        for (int64_t col = 0; col < ncd; col++) {
+            const double *lc = ld + col * nrow_d + from;
+            t[2 * col] = lc[q] * d[d1 + col];
+            t[2 * col + 1] = lc[q + 1] * d[d1 + col];
         }
+        int64_t r = q;
+        for (; r + 3 < m2; r += 4) {
+            d2 a0 = {0, 0}, a1 = a0, b0 = a0, b1 = a0;
+            for (int64_t col = 0; col < ncd; col++) {
+                const double *lc = ld + col * nrow_d + from;
+                const d2 u0 = {t[2 * col], t[2 * col]}, u1 = {t[2 * col + 1], t[2 * col + 1]};
+                const d2 l01 = {lc[r], lc[r + 1]}, l23 = {lc[r + 2], lc[r + 3]};
+                a0 = a0 + l01 * u0;
+                a1 = a1 + l23 * u0;
+                b0 = b0 + l01 * u1;
+                b1 = b1 + l23 * u1;
+            }
+            double *cq = c + q * m2 + r, *cp = cq + m2;
+            cq[0] = a0[0];
+            cq[1] = a0[1];
+            cq[2] = a1[0];
+            cq[3] = a1[1];
+            cp[0] = b0[0];
+            cp[1] = b0[1];
+            cp[2] = b1[0];
+            cp[3] = b1[1];
+        }
+        for (; r < m2; r++)
+            for (int64_t e = q; e <= q + 1; e++) {
+                double sum = 0.0;
+                for (int64_t col = 0; col < ncd; col++) {
+                    const double *lc = ld + col * nrow_d + from;
+                    sum = sum + lc[r] * (lc[e] * d[d1 + col]);
+                }
+                c[e * m2 + r] = sum;
+            }
     }
+#endif
+    for (; q < m1; q++)
+        for (int64_t r = q; r < m2; r++) {
+            double sum = 0.0;
+            for (int64_t col = 0; col < ncd; col++) {
+                const double *lc = ld + col * nrow_d + from;
+                sum = sum + lc[r] * (lc[q] * d[d1 + col]);
+            }
+            c[q * m2 + r] = sum;
+        }
     for (int64_t q = 0; q < m1; q++) {
         double *bq = b + (rows[from + q] - k1) * nsrow;
         const double *cq = c + q * m2;
@@ -146,21 +191,59 @@ void apply_update(const structure &S, ldl_work &w, const double *d, int64_t s, i
 
 /* The block of supernode s (nsrow × nc, by columns) as L and D in place:
  * column c takes the updates of columns 0 … c − 1 of the block, then
- * d_c = b_cc and l_rc = b_rc / d_c below it. */
-void factor_block(double *b, int64_t nsrow, int64_t nc, double *d)
+ * d_c = b_cc and l_rc = b_rc / d_c below it. t: room for nc values. */
+void factor_block(double *b, int64_t nsrow, int64_t nc, double *d, double *t)
 {
     for (int64_t c = 0; c < nc; c++) {
         double *bc = b + c * nsrow;
-        for (int64_t k = 0; k < c; k++) {
-            const double *bk = b + k * nsrow;
-            const double t = d[k] * bk[c];
-            for (int64_t r = c; r < nsrow; r++)
-                bc[r] = bc[r] - bk[r] * t;
+        int64_t r = c;
+        /* d_k·l(c, k) for the columns k before c, side by side. */
+        for (int64_t k = 0; k < c; k++)
+            t[k] = d[k] * b[k * nsrow + c];
+#if defined(__GNUC__)
+        typedef double d2 __attribute__((vector_size(16), aligned(8)));
+        /* Eight rows at a time in registers, the columns k in order. */
+        for (; r + 7 < nsrow; r += 8) {
+            d2 a0 = {bc[r], bc[r + 1]}, a1 = {bc[r + 2], bc[r + 3]};
+            d2 a2 = {bc[r + 4], bc[r + 5]}, a3 = {bc[r + 6], bc[r + 7]};
+            for (int64_t k = 0; k < c; k++) {
+                const double *bk = b + k * nsrow + r;
+                const d2 u = {t[k], t[k]};
+                const d2 l0 = {bk[0], bk[1]}, l1 = {bk[2], bk[3]};
+                const d2 l2 = {bk[4], bk[5]}, l3 = {bk[6], bk[7]};
+                a0 = a0 - l0 * u;
+                a1 = a1 - l1 * u;
+                a2 = a2 - l2 * u;
+                a3 = a3 - l3 * u;
+            }
+            for (int v = 0; v < 2; v++) {
+                bc[r + v] = a0[v];
+                bc[r + 2 + v] = a1[v];
+                bc[r + 4 + v] = a2[v];
+                bc[r + 6 + v] = a3[v];
+            }
+        }
+#endif
+        for (; r < nsrow; r++) {
+            double v = bc[r];
+            for (int64_t k = 0; k < c; k++)
+                v = v - b[k * nsrow + r] * t[k];
+            bc[r] = v;
         }
         d[c] = bc[c];
-        for (int64_t r = c + 1; r < nsrow; r++)
-            bc[r] = bc[r] / d[c];
+        for (int64_t rr = c + 1; rr < nsrow; rr++)
+            bc[rr] = bc[rr] / d[c];
     }
+}
+
+/* Columns of the widest supernode. */
+int64_t widest(const structure &S)
+{
+    int64_t most = 1;
+    for (int64_t s = 0; s < S.nsuper; s++)
+        if (S.super[s + 1] - S.super[s] > most)
+            most = S.super[s + 1] - S.super[s];
+    return most;
 }
 
 /* Room for the largest update: rows of d from its first row below, times
@@ -230,7 +313,8 @@ int32_t supernodal_ldl(const sparse_factor *f, const csc_view &K, const csc_view
     }
     w.c_size = largest_update(S, w.super_of);
     w.c = static_cast<double *>(zero_alloc(w.c_size, sizeof(double)));
-    if (w.c == nullptr) {
+    w.t = static_cast<double *>(zero_alloc(2 * widest(S), sizeof(double)));
+    if (w.c == nullptr || w.t == nullptr) {
         release(w);
         return -1;
     }
@@ -266,7 +350,7 @@ int32_t supernodal_ldl(const sparse_factor *f, const csc_view &K, const csc_view
             }
             dn = later;
         }
-        factor_block(b, nsrow, nc, d + k1);
+        factor_block(b, nsrow, nc, d + k1, w.t);
         if (nsrow > nc) {
             w.from[s] = nc;
             const int64_t target = w.super_of[rows[nc]];
