@@ -60,7 +60,8 @@ int32_t fail(route_state &r, analysis_info *info, int32_t status)
 }
 
 /* K and M over all DOFs, before the supports, to the keep_sparse hook.
- * Returns 1, or 0 when out of memory or the hook could not keep them. */
+ * Returns 1, or 0 when out of memory, the poll said stop in their assembly
+ * or the hook could not keep them. */
 int32_t keep_whole(const route_state &r, const model_view &m, const element_density *density,
                    analysis_info *info)
 {
@@ -129,7 +130,7 @@ int32_t sparse_route(int32_t neig, const model_view &model, int32_t hbw, double 
         info->assembly_seconds = wall_seconds() - wall;
     report_step(report_assembly_done);
     if (info != nullptr && info->keep_sparse != nullptr && !keep_whole(r, model, rho, info))
-        return fail(r, info, status_no_memory);
+        return fail(r, info, interrupt_latched() ? status_interrupted : status_no_memory);
     if (interrupt_requested())
         return fail(r, info, status_interrupted);
     report_step(report_solution_begins);

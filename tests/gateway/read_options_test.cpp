@@ -70,6 +70,7 @@ void expect_same_options(const call_options &got, const call_options &want)
         << got.analysis.tolerance << " vs " << want.analysis.tolerance;
     EXPECT_EQ(got.analysis.max_passes, want.analysis.max_passes);
     EXPECT_EQ(got.analysis.mass_normalise, want.analysis.mass_normalise);
+    EXPECT_EQ(got.analysis.storage, want.analysis.storage);
 }
 
 TEST(ReadOptions, EachFieldItsValuesAndItsErrors)
@@ -242,6 +243,67 @@ TEST(ReadOptions, DensityAndMass)
         EXPECT_EQ(options.density, c.count > 0 ? given->data.data() : nullptr);
         EXPECT_EQ(options.analysis.mass_kind, c.kind);
     }
+}
+
+/* storage: auto, band or sparse in any case; sparse only with the Lanczos
+ * solver, in whichever order the two fields come, and only where CHOLMOD is
+ * built in. */
+TEST(ReadOptions, Storage)
+{
+    const char *invalid = "Option storage von torvak_s hat einen ungueltigen Wert.";
+    const char *lanczos_only =
+        "Option storage = 'sparse' von torvak_s gilt nur mit solver = 'lanczos'.";
+    const char *needs_cholmod = "Option storage = 'sparse' von torvak_s braucht CHOLMOD "
+                                "(SuiteSparse), ohne das dieses torvak_s gebaut ist.";
+    const bool cholmod = sparse_available() != 0;
+    struct storage_case {
+        const char *what;
+        std::vector<field> fields;
+        int32_t storage, method; /* the settings read, when no message */
+        const char *message;     /* "" when the fields are valid */
+    };
+    const storage_case cases[] = {
+        {"auto", {text("storage", "auto")}, storage_auto, method_inverse, ""},
+        {"Band", {text("storage", "Band")}, storage_band, method_inverse, ""},
+        {"band with the Lanczos solver", {text("solver", "lanczos"), text("storage", "BAND")},
+         storage_band, method_lanczos, ""},
+        {"SPARSE after the Lanczos solver", {text("solver", "lanczos"), text("storage", "SPARSE")},
+         storage_sparse, method_lanczos, cholmod ? "" : needs_cholmod},
+        {"sparse before the Lanczos solver", {text("storage", "sparse"), text("solver", "Lanczos")},
+         storage_sparse, method_lanczos, cholmod ? "" : needs_cholmod},
+        {"sparse, then band", {text("storage", "sparse"), text("storage", "band")}, storage_band,
+         method_inverse, ""},
+        {"empty value", {text("storage", "")}, storage_auto, method_inverse, ""},
+        {"sparse without a solver", {text("storage", "sparse")}, 0, 0, lanczos_only},
+        {"sparse with the default solver", {text("solver", "inverse"), text("storage", "Sparse")},
+         0, 0, lanczos_only},
+        {"sparse, the solver changed back",
+         {text("solver", "lanczos"), text("storage", "sparse"), text("solver", "inverse")}, 0, 0,
+         lanczos_only},
+        {"dense", {text("solver", "lanczos"), text("storage", "dense")}, 0, 0, invalid},
+        {"a trailing blank", {text("storage", "band ")}, 0, 0, invalid},
+        {"a prefix", {text("storage", "spar")}, 0, 0, invalid},
+        {"a number", {number("storage", 2)}, 0, 0, invalid},
+        {"a logical", {logical("storage", true)}, 0, 0, invalid},
+    };
+    for (const storage_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        call_options options = call_defaults;
+        call_error error = {nullptr, ""};
+        const int32_t ok = read_fields(c.fields, &options, &error);
+        if (c.message[0] != '\0') {
+            EXPECT_EQ(ok, 0);
+            ASSERT_NE(error.id, nullptr);
+            EXPECT_STREQ(error.id, "torvak_s:options");
+            EXPECT_STREQ(error.text, c.message);
+            continue;
+        }
+        ASSERT_EQ(ok, 1) << error.text;
+        EXPECT_EQ(error.id, nullptr);
+        EXPECT_EQ(options.analysis.storage, c.storage);
+        EXPECT_EQ(options.analysis.method, c.method);
+    }
+    EXPECT_EQ(call_defaults.analysis.storage, storage_auto);
 }
 
 /* The density against the model: one value or nelem, for a type without
