@@ -4,8 +4,9 @@
  * on those supernodes by supernodal_ldl.
  *   K      csc_view of the upper triangle, read only
  *   ratio  pivot test of sparse_factorise (band_cholesky's, in the factor's
- *          order): a pivot not above ratio times the smallest earlier one,
- *          or not above zero, refuses K
+ *          order): a pivot not above zero, or below ratio times the
+ *          smallest earlier one, refuses K; so does a smallest pivot below
+ *          ratio times every other one
  * CHOLMOD runs inside a cholmod_scope: its memory comes from zero_alloc.
  * Only its analysis runs: the numbers are the module's own, the same bits
  * whatever BLAS the host has, and the factorisation asks the interrupt
@@ -78,6 +79,7 @@ int32_t sparse_factorise(sparse_factor *f, const csc_view &K, double ratio, int6
     }
     const int64_t *perm = static_cast<const int64_t *>(f->L->Perm);
     double least = INFINITY;
+    int64_t smallest = 0;
     for (int64_t j = 0; j < n; j++) {
         const double d = f->d[j];
         if (!(d > 0.0) || (j > 0 && d < ratio * least)) {
@@ -85,8 +87,23 @@ int32_t sparse_factorise(sparse_factor *f, const csc_view &K, double ratio, int6
             *pivot = d;
             return 0;
         }
-        if (d < least)
+        if (d < least) {
             least = d;
+            smallest = j;
+        }
+    }
+    /* The fill-reducing order puts a DOF that nothing couples first, where
+     * no earlier pivot is there to compare with: the smallest pivot is also
+     * held against all the others, as the band's order would have held it
+     * against those before it. */
+    double next = INFINITY;
+    for (int64_t j = 0; j < n; j++)
+        if (j != smallest && f->d[j] < next)
+            next = f->d[j];
+    if (least < ratio * next) {
+        *row = perm[smallest];
+        *pivot = least;
+        return 0;
     }
     f->factored = 1;
     return 1;
