@@ -647,3 +647,45 @@ TEST(SparseFactor, EveryMemoryFailureEndsCleanly)
 }
 
 } // namespace
+
+/* A DOF that nothing couples (a loose node on a soft spring) has no entry
+ * off its diagonal, so the fill-reducing order may take it first, before
+ * any pivot to compare it with: its tiny pivot is refused all the same,
+ * wherever it stands, and a pivot in the same range as the others is not. */
+TEST(SparseFactor, LooseDofOnATinyDiagonalIsRefused)
+{
+    SKIP_WITHOUT_CHOLMOD();
+    const int64_t n = 60;
+    for (int64_t loose : {int64_t(0), n / 2, n - 1})
+        for (double diagonal : {1e-12, 1e-3}) {
+            SCOPED_TRACE(testing::Message() << "loose DOF " << loose << ", diagonal " << diagonal);
+            /* A chain 2, −1 over the other DOFs, upper triangle by columns. */
+            std::vector<int64_t> colptr(1, 0), rowidx;
+            std::vector<double> values;
+            int64_t previous = -1;
+            for (int64_t j = 0; j < n; j++) {
+                if (j != loose && previous >= 0) {
+                    rowidx.push_back(previous);
+                    values.push_back(-1.0);
+                }
+                rowidx.push_back(j);
+                values.push_back(j == loose ? diagonal : 2.0);
+                colptr.push_back(static_cast<int64_t>(rowidx.size()));
+                if (j != loose)
+                    previous = j;
+            }
+            const csc_view K = {n, colptr.data(), rowidx.data(), values.data()};
+            factor_hold f(sparse_analyse(K));
+            ASSERT_NE(f.f, nullptr);
+            int64_t row = -7;
+            double pivot = 7.0;
+            const int32_t got = sparse_factorise(f.f, K, ratio, &row, &pivot);
+            if (diagonal < 1e-8) {
+                EXPECT_EQ(got, 0);
+                EXPECT_EQ(row, loose);
+                EXPECT_EQ(pivot, diagonal);
+            } else {
+                EXPECT_EQ(got, 1);
+            }
+        }
+}
