@@ -68,10 +68,14 @@ for i = 1:numel(models)
         continue;
       end
       o.storage = s{1};
+      % Timed with the outputs eigs gives (frequencies and modes); info, which
+      % copies K and M out, comes from one more call.
       t = inf;
       for r = 1:reps
-        tic;  [nconv, w, ~, info] = torvak_s(k, m.xy, m.km, m.ep, m.kr, m.mk, o);  t = min(t, toc);
+        tic;  [nconv, w, V] = torvak_s(k, m.xy, m.km, m.ep, m.kr, m.mk, o);  t = min(t, toc);
       end
+      clear V;
+      [nconv, w, ~, info] = torvak_s(k, m.xy, m.km, m.ep, m.kr, m.mk, o);
       err = max(abs(w - we(1:nconv)) ./ we(1:nconv));
       printf('    %-6s (%s) %8.2f s  ratio %5.2f  entries %10.4g  max rel diff %8.2g  sturm %d/%d %s\n', ...
              s{1}, info.storage, t, t / te, info.factor_entries, err, info.sturm, nconv, info.status);
