@@ -56,6 +56,20 @@ function model = wide_band_beam(rows, cols)
   model = {xy, [num(1:end-1) num(2:end)], repmat([1 1 1 1], ne, 1), kr, ones(nn, 2) * 1e-3};
 end
 
+% m x m cells of two 3-node triangles each on the unit square, held along
+% x = 0, with nodal masses: 2(m + 1)^2 DOFs whose band is wide, for the
+% Lanczos solver on sparse storage (its factorisation and block solves).
+function model = triangle_square(m)
+  [i, j] = meshgrid(0:m, 0:m);
+  xy = [i(:), j(:)] / m;
+  id = reshape(1:(m + 1)^2, m + 1, m + 1);
+  a = id(1:m, 1:m);  b = id(1:m, 2:m + 1);  c = id(2:m + 1, 2:m + 1);  d = id(2:m + 1, 1:m);
+  km = [a(:) b(:) c(:); a(:) c(:) d(:)];
+  kr = zeros(rows(xy), 2);
+  kr(xy(:, 1) == 0, :) = 1;
+  model = {xy, km, repmat([0.01 1 0.3], rows(km), 1), kr, ones(rows(xy), 2) * 1e-3};
+end
+
 % Runs torvak_s(neig, model{:}, opts) after marking <name>.started; the
 % driver interrupts it. It must end in torvak_s:interrupted with the German
 % message, within limit seconds of the first signal.
@@ -106,6 +120,20 @@ switch getenv('INTERRUPT_CASE')
     % One SIGINT inside the band factorisation: 4800 DOFs, half-bandwidth
     % about 2400, about 9 s when not stopped.
     expect_interrupted('factorisation', limit, 1, wide_band_beam(1200, 2), serial);
+    % One SIGINT in a Lanczos call on sparse storage: 40 modes of 180 600
+    % DOFs, about 17 s when not stopped, signalled inside its factorisation
+    % or its block steps (the module may lack CHOLMOD: then it is skipped).
+    sparse = struct('report', false, 'threads', 1, 'solver', 'lanczos', 'storage', 'sparse');
+    try
+      [~, ~] = torvak_s(1, [0 0; 2 0], [1 2], 8, [1 1; 0 1], [0 0; 0.5 0], sparse);
+      expect_interrupted('sparse', limit, 40, triangle_square(300), sparse);
+    catch err
+      if isempty(strfind(err.message, 'CHOLMOD'))
+        rethrow(err);
+      end
+      mark('sparse.started');
+      printf('sparse: skipped, the module has no CHOLMOD\n');
+    end
     % Three SIGINTs at once: one error, and no interrupt left pending that
     % would stop the script below.
     expect_interrupted('triple', limit, 40, long_beam, long);
