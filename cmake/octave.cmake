@@ -1,5 +1,6 @@
-# Builds build/torvak_s.mex against Octave's own mex.h with the flags that
-# mkoctfile reports, and registers the Octave end-to-end tests and examples.
+# Builds build/torvak_s.mex and build/torvak_eigs.mex against Octave's own
+# mex.h with the flags that mkoctfile reports, and registers the Octave
+# end-to-end tests and examples.
 
 execute_process(COMMAND ${MKOCTFILE} -p INCFLAGS OUTPUT_VARIABLE OCT_INCFLAGS
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -19,10 +20,12 @@ foreach(flag IN LISTS OCT_INCFLAGS)
   endif()
 endforeach()
 
-# One module built from the MEX entry: target, module name, output folder and
-# extra compile definitions.
-function(torvak_octave_module target name folder)
-  add_library(${target} MODULE ${SRC}/mex/mex_entry.cpp)
+# One module built from a MEX entry of src/mex/ and the host code both
+# entries share (host_io.cpp): target, module name, output folder, entry
+# source and extra compile definitions. Each entry defines mexFunction, so a
+# module links its own entry alone.
+function(torvak_octave_entry_module target name folder entry)
+  add_library(${target} MODULE ${SRC}/mex/${entry} ${SRC}/mex/host_io.cpp)
   target_include_directories(${target} SYSTEM PRIVATE ${OCT_INCLUDE_DIRS})
   target_compile_definitions(${target} PRIVATE MEX_DEBUG TORVAK_HOST_OCTAVE ${ARGN})
   target_link_libraries(${target} PRIVATE torvak_gateway)
@@ -37,7 +40,15 @@ function(torvak_octave_module target name folder)
                         LIBRARY_OUTPUT_DIRECTORY ${folder})
 endfunction()
 
+# A module of torvak_s (mex_entry.cpp): target, module name, output folder and
+# extra compile definitions.
+function(torvak_octave_module target name folder)
+  torvak_octave_entry_module(${target} ${name} ${folder} mex_entry.cpp ${ARGN})
+endfunction()
+
 torvak_octave_module(torvak_s_mex torvak_s ${CMAKE_BINARY_DIR})
+# The solver for a caller's own K and M, on the same core.
+torvak_octave_entry_module(torvak_eigs_mex torvak_eigs ${CMAKE_BINARY_DIR} eigs_entry.cpp)
 # For the tests only, in a folder of its own so that it never sits beside the
 # real module: raises a host error at a chosen point of the call.
 torvak_octave_module(torvak_s_throwing_mex torvak_s_throwing ${CMAKE_BINARY_DIR}/test_modules
@@ -68,21 +79,27 @@ foreach(ex IN LISTS EXAMPLES)
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/examples)
 endforeach()
 
-# The help text of torvak_s lives in torvak_s.m beside the module, and the
-# toolbox functions (plotting, modal quantities, the build from the prompt)
-# go beside it too, so that addpath of this folder gives all of them.
+# The help texts of torvak_s and torvak_eigs live in their .m files beside the
+# modules, and the toolbox functions (plotting, modal quantities, the build
+# from the prompt) go beside them too, so that addpath of this folder gives
+# all of them.
 configure_file(${SRC}/mex/torvak_s.m ${CMAKE_BINARY_DIR}/torvak_s.m COPYONLY)
+configure_file(${SRC}/mex/torvak_eigs.m ${CMAKE_BINARY_DIR}/torvak_eigs.m COPYONLY)
 file(GLOB TOOLBOX CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/toolbox/*.m)
-# (torvak_build's copy of the help text, which may be there, is not one.)
-list(REMOVE_ITEM TOOLBOX ${CMAKE_SOURCE_DIR}/toolbox/torvak_s.m)
+# (torvak_build's copies of the help texts, which may be there, are not.)
+list(REMOVE_ITEM TOOLBOX ${CMAKE_SOURCE_DIR}/toolbox/torvak_s.m
+     ${CMAKE_SOURCE_DIR}/toolbox/torvak_eigs.m)
 foreach(m IN LISTS TOOLBOX)
   get_filename_component(name ${m} NAME)
   configure_file(${m} ${CMAKE_BINARY_DIR}/${name} COPYONLY)
 endforeach()
 
-# The module defines mexFunction and nothing else.
+# Each module defines mexFunction and nothing else.
 add_test(NAME module.exports_only_mexfunction
          COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:torvak_s_mex>
+                 -P ${CMAKE_SOURCE_DIR}/tests/mex/exports_check.cmake)
+add_test(NAME module.eigs_exports_only_mexfunction
+         COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:torvak_eigs_mex>
                  -P ${CMAKE_SOURCE_DIR}/tests/mex/exports_check.cmake)
 
 # The Octave package (scripts/package.sh, pkg install, pkg load) and

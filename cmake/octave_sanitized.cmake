@@ -1,5 +1,8 @@
-# The sanitizer tree (TORVAK_SANITIZE) runs the real module in Octave.
-# octave.cmake builds torvak_s.mex here from the sanitized core and sources
+# The sanitizer tree (TORVAK_SANITIZE) runs the real modules in Octave.
+# octave.cmake builds torvak_s.mex and torvak_eigs.mex (whose end-to-end
+# test, test_torvak_eigs.m, runs here like the others; the randomised calls
+# and the leak probe of the real module are torvak_s's) here from the
+# sanitized core and sources
 # (-fsanitize=address,undefined -fno-sanitize-recover=all
 # -fno-omit-frame-pointer, the other flags as in every tree) and registers
 # the Octave tests; this file, included before it, points OCTAVE_CLI at the

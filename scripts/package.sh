@@ -8,8 +8,9 @@
 #   DESCRIPTION   packaging/DESCRIPTION.in with version and date filled in
 #   COPYING       LICENSE
 #   INDEX         packaging/INDEX
-#   inst/         the help text src/mex/torvak_s.m and the toolbox's .m files
-#                 but torvak_build.m (the package builds its module itself)
+#   inst/         the help texts src/mex/torvak_s.m and src/mex/torvak_eigs.m
+#                 and the toolbox's .m files but torvak_build.m (the package
+#                 builds its modules itself)
 #   src/          the C++ sources and headers of src/<layer>/, exports.map,
 #                 and packaging/Makefile
 # Only files tracked by git go in, as they are in the working tree.
@@ -54,7 +55,7 @@ copy_tracked() {
         cp "$f" "$target"
     done
 }
-copy_tracked "$stage/inst" 2 src/mex/torvak_s.m
+copy_tracked "$stage/inst" 2 src/mex/torvak_s.m src/mex/torvak_eigs.m
 copy_tracked "$stage/inst" 1 'toolbox/*.m' ':!toolbox/torvak_build.m'
 copy_tracked "$stage/src" 1 'src/*.cpp' 'src/*.h' src/mex/exports.map
 

@@ -1,17 +1,19 @@
 function module = torvak_build(outdir)
-% TORVAK_BUILD  Compile the module torvak_s from the prompt, in Octave or MATLAB.
+% TORVAK_BUILD  Compile torvak_s and torvak_eigs from the prompt, in Octave or MATLAB.
 %
 %   torvak_build
 %   torvak_build(outdir)
 %   module = torvak_build(...)
 %
 %   Compiles the C++ sources of this checkout of torvak_s (the folder src
-%   beside the folder of this file) with mex into the module
-%   torvak_s.<mexext> and copies the help text torvak_s.m beside it. Without
-%   an outdir the module goes into the folder of this file, so that
-%   addpath of that one folder gives the module, its help and the other
-%   functions of the toolbox. A module of the same name that this session
-%   has loaded is cleared first, so that the next call runs the new one.
+%   beside the folder of this file) with mex into the modules
+%   torvak_s.<mexext> and torvak_eigs.<mexext> and copies their help texts
+%   torvak_s.m and torvak_eigs.m beside them. Both modules share the core;
+%   each links its own MEX entry. Without an outdir the modules go into the
+%   folder of this file, so that addpath of that one folder gives the
+%   modules, their help and the other functions of the toolbox. Modules of
+%   the same names that this session has loaded are cleared first, so that
+%   the next call runs the new ones.
 %
 %   In Octave the flags are those of the CMake build and of the Octave
 %   package: C++17, no fused multiply-add (-ffp-contract=off), no fast
@@ -36,8 +38,8 @@ function module = torvak_build(outdir)
 %
 %   OUTPUTS
 %
-%   module  full name of the module built (with no output requested the
-%           name is only printed).
+%   module  full name of the module torvak_s built (with no output
+%           requested the names are only printed).
 %
 %   EXAMPLE
 %
@@ -46,6 +48,8 @@ function module = torvak_build(outdir)
 %     help torvak_s
 %     [nconv, omega] = torvak_s(1, [0 0; 2 0], [1 2], 8, [1 1; 0 1], [0 0; 0.5 0])
 %     % nconv = 1, omega = 2.8284
+%     lambda = torvak_eigs(sparse([2 -1; -1 2]), speye(2), 2)
+%     % lambda = [1; 3]
 
   here = fileparts(mfilename('fullpath'));
   if nargin < 1 || isempty(outdir)
@@ -64,33 +68,48 @@ function module = torvak_build(outdir)
     end
   end
 
-  % Every .cpp of src/<layer>/, the MEX entry first.
+  % Every .cpp of src/<layer>/; each module links every one but the other
+  % module's MEX entry (both define mexFunction), its own entry first.
+  modules = {'torvak_s', 'torvak_eigs'};
+  entries = {'mex_entry.cpp', 'eigs_entry.cpp'};
   files = dir(fullfile(src, '*', '*.cpp'));
-  files = files(~strcmp({files.name}, 'mex_entry.cpp'));
+  files = files(~ismember({files.name}, entries));
   [~, layers] = cellfun(@fileparts, {files.folder}, 'UniformOutput', false);
-  sources = [{entry}, fullfile({files.folder}, {files.name})];
-  layers = [{'mex'}, layers];
+  sources = [fullfile(src, 'mex', entries), fullfile({files.folder}, {files.name})];
+  layers = [{'mex', 'mex'}, layers];
+  % Sources of module i: its entry (i) and the shared ones (3 ... end).
+  parts = {[1, 3:numel(sources)], [2, 3:numel(sources)]};
 
-  clear('torvak_s');
-  target = fullfile(outdir, ['torvak_s.' mexext]);
+  targets = fullfile(outdir, strcat(modules, ['.' mexext]));
+  clear_modules(modules);
   fprintf('torvak_build: compiling %d files of %s ...\n', numel(sources), src);
   if exist('OCTAVE_VERSION', 'builtin') > 0
-    build_octave(src, sources, layers, target);
+    build_octave(src, sources, layers, parts, targets);
   else
-    build_matlab(src, sources, outdir);
+    build_matlab(src, sources, parts, modules, outdir);
   end
-  copyfile(fullfile(src, 'mex', 'torvak_s.m'), fullfile(outdir, 'torvak_s.m'));
-  clear('torvak_s');
+  for i = 1:numel(modules)
+    copyfile(fullfile(src, 'mex', [modules{i} '.m']), fullfile(outdir, [modules{i} '.m']));
+  end
+  clear_modules(modules);
 
-  fprintf('torvak_build: built %s\n', target);
+  for i = 1:numel(targets)
+    fprintf('torvak_build: built %s\n', targets{i});
+  end
   if nargout > 0
-    module = target;
+    module = targets{1};
   end
 end
 
-function build_octave(src, sources, layers, target)
-% Compiles each source with mkoctfile, the flags in CXXFLAGS (in place of
-% mkoctfile's own), and links the objects with mex.
+function clear_modules(modules)
+  for i = 1:numel(modules)
+    clear(modules{i});
+  end
+end
+
+function build_octave(src, sources, layers, parts, targets)
+% Compiles each source once with mkoctfile, the flags in CXXFLAGS (in place
+% of mkoctfile's own), and links each module's objects with mex.
   flags = ['-std=c++17 -g -DNDEBUG -ffp-contract=off -fno-fast-math ' ...
            '-fvisibility=hidden -fvisibility-inlines-hidden'];
   link = {'-pthread'};
@@ -132,12 +151,15 @@ function build_octave(src, sources, layers, target)
   if ~isempty(cholmod)
     libs = [{'-lcholmod', '-lsuitesparseconfig'}, libs];
   end
-  mex('-o', target, objects{:}, link{:}, libs{:});
+  for i = 1:numel(targets)
+    mine = objects(parts{i});
+    mex('-o', targets{i}, mine{:}, link{:}, libs{:});
+  end
 end
 
-function build_matlab(src, sources, outdir)
-% One mex call for all sources: C++17 without contraction, MATLAB's
-% interrupt query and its LAPACK with 64-bit integers.
+function build_matlab(src, sources, parts, modules, outdir)
+% One mex call per module: C++17 without contraction, MATLAB's interrupt
+% query and its LAPACK with 64-bit integers.
   flags = {'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off'};
   if ispc()
     cc = mex.getCompilerConfigurations('C++', 'Selected');
@@ -145,8 +167,11 @@ function build_matlab(src, sources, outdir)
       flags = {'COMPFLAGS=$COMPFLAGS /fp:precise /std:c++17'};
     end
   end
-  mex(['-I' src], flags{:}, '-DTORVAK_LAPACK_ILP64', sources{:}, '-lut', '-lmwlapack', ...
-      '-outdir', outdir, '-output', 'torvak_s');
+  for i = 1:numel(modules)
+    mine = sources(parts{i});
+    mex(['-I' src], flags{:}, '-DTORVAK_LAPACK_ILP64', mine{:}, '-lut', '-lmwlapack', ...
+        '-outdir', outdir, '-output', modules{i});
+  end
 end
 
 function folder = cholmod_header()

@@ -111,6 +111,12 @@ struct analysis_info {
                                    CHOLMOD's count for sparse storage */
 };
 
+/* Sets what an analysis reports before it runs (analysis_info.cpp): the
+ * out fields of *info to status_converged, nred, the residual_limit of the
+ * tolerance, −1 for the refused row and the Sturm count, and 0 or empty
+ * for the rest; the in fields stay. */
+void start_info(analysis_info *info, int32_t nred, double tolerance);
+
 /* Backward error above which a computed pair is not returned: sqrt of the
  * solver's tolerance. Inverse iteration settles λ to the tolerance, which
  * leaves the vector (and so the backward error) accurate to about its
@@ -149,6 +155,47 @@ int32_t solve_pencil(const km_pencil &P, int32_t neig, const analysis_options &o
  * eigen_analysis. hbw is the band's half bandwidth, for the choice. */
 int32_t sparse_route(int32_t neig, const model_view &model, int32_t hbw, double *lambda,
                      double *modes, const analysis_options &opt, analysis_info *info);
+
+/* ---- a caller's own K and M (matrix_pattern.cpp, matrix_analysis.cpp) --- */
+
+/* K and M of order K.n (csc_view: rows ascending in each column, none below
+ * the diagonal, a diagonal entry may be absent; M may be a diagonal view)
+ * on one pattern a, as sparse_km holds them: the union of both patterns,
+ * every column ending in its diagonal (an explicit zero where neither has
+ * one), each matrix's values on it (zero where it has no entry). Returns
+ * 1, or 0 when out of memory (a then empty). */
+int32_t union_pattern(const csc_view &K, const csc_view &M, sparse_km *a);
+/* Half bandwidth of the pattern of a: 1 + the largest j − i of an entry
+ * (i, j). */
+int32_t pattern_half_bandwidth(const sparse_km &a);
+/* values (on the pattern of a) into band (a.n rows of hbw ≥ the pattern's
+ * half bandwidth, row-major, cleared by the caller). */
+void pattern_to_band(const sparse_km &a, const double *values, int32_t hbw, double *band);
+
+/* The lowest eigenpairs of K x = λ M x for a K (positive definite) and M
+ * (positive semi-definite) the caller assembled, by the Lanczos solver and
+ * the checks of solve_pencil; K and M are read only.
+ *   neig    wanted eigenpairs; the solver runs with min(neig, n, nmass)
+ *           vectors, nmass the rows with a positive diagonal of M
+ *   K, M    upper triangles of order n = K.n ≤ INT32_MAX (M.n = n), any
+ *           patterns, as union_pattern reads them
+ *   lambda  out: room for min(neig, n) eigenvalues, ascending
+ *   modes   out: room for n·min(neig, n) values; on success the block of n
+ *           rows with stride nconv
+ *   opt     tolerance, max_passes (block steps), threads, mass_normalise
+ *           and storage: storage_sparse (CHOLMOD's factor of the union
+ *           pattern; needs CHOLMOD), storage_band (band storage of the
+ *           pattern's half bandwidth, in the caller's order) or storage_auto
+ *           (sparse where CHOLMOD is built in, else band); the method is
+ *           Lanczos whatever opt says
+ *   info    NULL, or what to hand out (residual) and how it went: status,
+ *           nred (= n), nmass, storage, factor_entries, hbw (band), passes,
+ *           solve time, threads, the Sturm count and its shift, rejected and
+ *           repeated pairs, the refused row of K (0-based, in K's order) and
+ *           its pivot
+ * Returns nconv, or 0 when a step failed (info->status says which). */
+int32_t matrix_analysis(int32_t neig, const csc_view &K, const csc_view &M, double *lambda,
+                        double *modes, const analysis_options &opt, analysis_info *info);
 
 /* Runs the whole analysis of model and returns nconv, the number of
  * eigenpairs found, or 0 when a phase failed.

@@ -58,24 +58,8 @@ int32_t eigen_analysis(int32_t neig, const model_view &model, double *lambda, do
     const int32_t nepar = model.nepar, nelem = model.nelem, nnode = model.nnode;
     const double *xy = model.xy, *ep = model.ep, *mk = model.mk, *sc = model.sc;
     const int32_t *km = model.km, *eltype = model.eltype, *support_codes = model.support_codes;
-    if (info != nullptr) {
-        info->status = status_converged;
-        info->nred = free_dof_count(support_codes, nnode, ndof);
-        info->passes = 0;
-        info->assembly_seconds = 0.0;
-        info->supports_seconds = 0.0;
-        info->solve_seconds = 0.0;
-        info->refused_row = -1;
-        info->pivot = 0.0;
-        info->sturm = -1;
-        info->sturm_shift = 0.0;
-        info->skipped = assembly_skips{};
-        info->nmass = 0;
-        info->rejected = 0;
-        info->repeats = 0;
-        info->threads = 0;
-        info->residual_limit = residual_bound(opt.tolerance);
-    }
+    if (info != nullptr)
+        start_info(info, free_dof_count(support_codes, nnode, ndof), opt.tolerance);
 
     int32_t n = 0;
     int32_t hbw = half_bandwidth(km, eltype, nelem, nenode, ndof, nnode, &n);

@@ -54,6 +54,12 @@ const char *const status_names[] = {
     "interrupted",  "sturm_mismatch",  "rejected",     "sturm_unchecked",
     "sturm_surplus"};
 
+} // namespace
+
+const char *status_name(int32_t status) { return status_names[status]; }
+
+namespace {
+
 /* Keeps K and M as the sparse fields of the fourth output. */
 struct keeper {
     const result_output *out;
@@ -116,27 +122,17 @@ int32_t keep_sparse_matrices(void *context, const csc_view &K, const csc_view &M
     return 1;
 }
 
-/* One scalar field of the fourth output; 0 when it cannot be created. */
-int32_t set_scalar(const result_output *out, int32_t field, double value)
-{
-    double *p = out->info_matrix(out->context, field, 1, 1);
-    if (p == nullptr)
-        return 0;
-    p[0] = value;
-    return 1;
-}
-
 /* The fourth output after the analysis; 0 when a field cannot be created. */
 int32_t fill_info(const result_output *out, const analysis_info &info, const model_view &m,
                   const refusal_place &where, int32_t nconv, const double *residual,
                   int32_t hbw_given)
 {
-    if (out->info_text(out->context, info_status, status_names[info.status]) == 0)
+    if (out->info_text(out->context, info_status, status_name(info.status)) == 0)
         return 0;
-    if (!set_scalar(out, info_n, info.nred) || !set_scalar(out, info_hbw, info.hbw) ||
-        !set_scalar(out, info_passes, info.passes) ||
-        !set_scalar(out, info_assembly_seconds, info.assembly_seconds) ||
-        !set_scalar(out, info_solve_seconds, info.solve_seconds))
+    if (!info_scalar(out, info_n, info.nred) || !info_scalar(out, info_hbw, info.hbw) ||
+        !info_scalar(out, info_passes, info.passes) ||
+        !info_scalar(out, info_assembly_seconds, info.assembly_seconds) ||
+        !info_scalar(out, info_solve_seconds, info.solve_seconds))
         return 0;
     /* A 1 × 0 matrix has no data: a host may give NULL for it. */
     double *r = out->info_matrix(out->context, info_residual, 1, nconv);
@@ -145,42 +141,38 @@ int32_t fill_info(const result_output *out, const analysis_info &info, const mod
     for (int32_t j = 0; j < nconv; j++)
         r[j] = residual[j];
     if (info.status == status_not_positive_definite) {
-        if (!set_scalar(out, info_row, where.row) || !set_scalar(out, info_node, where.node) ||
-            !set_scalar(out, info_dof, where.dof) || !set_scalar(out, info_pivot, info.pivot))
+        if (!info_scalar(out, info_row, where.row) ||
+            !info_scalar(out, info_node, where.node) ||
+            !info_scalar(out, info_dof, where.dof) || !info_scalar(out, info_pivot, info.pivot))
             return 0;
     }
-    if (info.sturm >= 0 && !set_scalar(out, info_sturm, info.sturm))
+    if (info.sturm >= 0 && !info_scalar(out, info_sturm, info.sturm))
         return 0;
-    if (!set_scalar(out, info_hbw_given, hbw_given))
+    if (!info_scalar(out, info_hbw_given, hbw_given))
         return 0;
     /* The type the model's counts select (the store's type records are all
      * 0, so every element has it), 0 when none fits. */
-    if (!set_scalar(out, info_element_type,
-                    identify_element(m.ncoor, m.ndof, m.nenode, m.nepar)))
+    if (!info_scalar(out, info_element_type,
+                     identify_element(m.ncoor, m.ndof, m.nenode, m.nepar)))
         return 0;
-    if (!set_scalar(out, info_supports_seconds, info.supports_seconds) ||
-        !set_scalar(out, info_threads, info.threads))
+    if (!info_scalar(out, info_supports_seconds, info.supports_seconds) ||
+        !info_scalar(out, info_threads, info.threads))
         return 0;
     /* What ran: no storage when the analysis ended before it was chosen. */
     const char *storage = info.storage == storage_sparse ? "sparse"
                           : info.storage == storage_band ? "band"
                                                          : "";
     if (out->info_text(out->context, info_storage, storage) == 0 ||
-        !set_scalar(out, info_factor_entries, info.factor_entries))
+        !info_scalar(out, info_factor_entries, info.factor_entries))
         return 0;
     return 1;
 }
 
 /* Releases the store and the buffers obtained so far. */
-void release(const result_output *out, double *lambda, double *modes, double *residual)
+void release(const result_output *out, result_buffers *buffers)
 {
     model_free();
-    if (lambda != nullptr)
-        out->free_doubles(out->context, lambda);
-    if (modes != nullptr)
-        out->free_doubles(out->context, modes);
-    if (residual != nullptr)
-        out->free_doubles(out->context, residual);
+    release_buffers(out, buffers);
 }
 
 } // namespace
@@ -194,35 +186,25 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
      * the buffers on every way out. */
     model_view store = view_of(model);
     if (!check_density(opt, store, error)) {
-        release(out, nullptr, nullptr, nullptr);
+        model_free();
         return 0;
     }
     store.density = opt.density;
     store.density_stride = opt.density_count == 1 ? 0 : 1;
     const model_view &given = store;
     int64_t n = static_cast<int64_t>(given.nnode) * given.ndof;
-    /* An order-n problem has at most n eigenpairs: the buffers hold no more,
-     * however large neig is. */
-    int64_t pairs = neig < n ? neig : n;
-    double *lambda = out->alloc_doubles(out->context, pairs);
-    double *modes = nullptr;
-    double *residual = nullptr;
-    /* n·pairs in 64 bits; a product beyond the address space cannot be held. */
-    if (lambda != nullptr &&
-        (pairs == 0 || n <= INT64_MAX / static_cast<int64_t>(sizeof(double)) / pairs))
-        modes = out->alloc_doubles(out->context, n * pairs);
-    if (modes != nullptr && want_info)
-        residual = out->alloc_doubles(out->context, pairs);
-    if (lambda == nullptr || modes == nullptr || (want_info && residual == nullptr)) {
-        release(out, lambda, modes, residual);
+    result_buffers buffers = {};
+    if (!obtain_buffers(out, n, neig, want_info, &buffers)) {
+        release(out, &buffers);
         return call_fail(error, id_no_memory, text_no_memory);
     }
+    double *lambda = buffers.lambda, *modes = buffers.modes, *residual = buffers.residual;
 
     /* With renumbering the analysis runs on the renumbered arrays; K, M,
      * the modes and a refused DOF come back in the caller's order. */
     renumbered_model rm = {};
     if (opt.renumber != 0 && !renumber_model(given, &rm)) {
-        release(out, lambda, modes, residual);
+        release(out, &buffers);
         return call_fail(error, id_no_memory, text_no_memory);
     }
     /* The caller's numbering stays where the new one would not narrow the
@@ -254,11 +236,11 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
         renumbered_free(&rm);
     }
     if (info.status == status_interrupted) {
-        release(out, lambda, modes, residual);
+        release(out, &buffers);
         return call_fail(error, id_interrupted, text_interrupted);
     }
     if (lost) {
-        release(out, lambda, modes, residual);
+        release(out, &buffers);
         return call_fail(error, id_no_memory, text_no_memory);
     }
 
@@ -277,7 +259,7 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
             for (int64_t c = 0; c < nconv; c++)
                 shapes[c * n + r] = modes[r * nconv + c];
     if (want_info && fill_info(out, info, given, where, nconv, residual, hbw_given) == 0) {
-        release(out, lambda, modes, residual);
+        release(out, &buffers);
         return call_fail(error, id_no_memory, text_no_memory);
     }
     /* Elements left out of the assembly come first: they may be why fewer
@@ -288,7 +270,7 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
     if (warnings != nullptr)
         add_call_warnings(warnings, info, neig, nconv, where, opt.analysis.max_passes);
 
-    release(out, lambda, modes, residual);
+    release(out, &buffers);
     return 1;
 }
 

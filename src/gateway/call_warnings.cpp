@@ -1,7 +1,8 @@
-/* The warnings of a call that returns fewer eigenpairs than it was asked
- * for, composed from how the analysis went. They are raised by the adapter
- * (so that the host can silence them by identifier) and never enter the
- * report. */
+/* The warnings of a call of torvak_s that returns fewer eigenpairs than it
+ * was asked for, composed from how the analysis went, with the parts that
+ * torvak_eigs shares (add_warning, add_shortfall_warning,
+ * add_sturm_warning). They are raised by the adapter (so that the host can
+ * silence them by identifier) and never enter the report. */
 #include "gateway.h"
 
 #include <cstdarg>
@@ -15,11 +16,67 @@ const char id_no_modes[] = "torvak_s:noModes";
 const char id_pass_limit[] = "torvak_s:passLimit";
 const char id_fewer_modes[] = "torvak_s:fewerModes";
 const char id_sturm[] = "torvak_s:sturm";
+const warning_ids ids_torvak_s = {id_no_modes, id_pass_limit, id_fewer_modes, id_sturm};
 
-#if defined(__GNUC__)
-__attribute__((format(printf, 3, 4)))
-#endif
-void add(call_warnings *w, const char *id, const char *format, ...)
+/* Why nothing was found, as the second half of the noModes text. */
+void add_no_modes(call_warnings *w, const analysis_info &info, const refusal_place &where,
+                  int32_t max_passes)
+{
+    const char *head = "Keine Eigenpaare gefunden:";
+    switch (info.status) {
+    case status_not_positive_definite: {
+        add_warning(
+            w, id_no_modes,
+            "%s die Systemsteifigkeitsmatrix ist nicht positiv definit, Zeile %d des "
+            "reduzierten "
+            "Systems (Knoten %d, Freiheitsgrad %d) hat den Pivot %.6g. Moegliche Ursachen: ein "
+            "Mechanismus oder zu wenige Auflager, ein negativer oder verschwindender "
+            "Steifigkeitsparameter, ein falsch geordnetes Element (etwa Dreiecksecken im "
+            "Uhrzeigersinn).",
+            head, where.row, where.node, where.dof, info.pivot);
+        break;
+    }
+    case status_no_free_dof:
+        add_warning(w, id_no_modes, "%s alle Freiheitsgrade sind gelagert.", head);
+        break;
+    case status_no_memory:
+        add_warning(w, id_no_modes, "%s nicht genuegend Speicher fuer K und M oder den Loeser.",
+                    head);
+        break;
+    case status_assembly_failed:
+        add_warning(w, id_no_modes, "%s nicht genuegend Speicher fuer die Elementmatrizen.",
+                    head);
+        break;
+    case status_vectors_lost:
+        add_warning(
+            w, id_no_modes,
+            "%s alle Vektoren sind bei der M-Orthonormierung verschwunden; die Massenmatrix "
+            "ist "
+            "an den freien Freiheitsgraden null (fehlen Massen?).",
+            head);
+        break;
+    case status_rejected:
+        add_warning(
+            w, id_no_modes,
+            "%s keines der %d berechneten Paare erfuellt die Residuenschranke %.3g "
+            "(Rueckwaertsfehler); die Massenmatrix ist singulaer oder nicht positiv definit "
+            "(Freiheitsgrade ohne Masse, negative Massen?).",
+            head, static_cast<int>(info.rejected), info.residual_limit);
+        break;
+    case status_pass_limit:
+        add_warning(w, id_no_modes,
+                    "%s die Iteration hat ihre Grenze von %d Durchgaengen erreicht, bevor ein "
+                    "Eigenwert "
+                    "konvergierte.",
+                    head, static_cast<int>(max_passes));
+        break;
+    default: add_warning(w, id_no_modes, "%s die Berechnung ist gescheitert.", head); break;
+    }
+}
+
+} // namespace
+
+void add_warning(call_warnings *w, const char *id, const char *format, ...)
 {
     if (w->count >= max_warnings)
         return;
@@ -31,130 +88,100 @@ void add(call_warnings *w, const char *id, const char *format, ...)
     w->count = w->count + 1;
 }
 
-/* Why nothing was found, as the second half of the noModes text. */
-void add_no_modes(call_warnings *w, const analysis_info &info, const refusal_place &where,
-                  int32_t max_passes)
+int32_t add_shortfall_warning(call_warnings *warnings, const warning_ids &ids,
+                              const analysis_info &info, int32_t neig, int32_t nconv,
+                              int32_t max_passes)
 {
-    const char *head = "Keine Eigenpaare gefunden:";
-    switch (info.status) {
-    case status_not_positive_definite: {
-        add(w, id_no_modes,
-            "%s die Systemsteifigkeitsmatrix ist nicht positiv definit, Zeile %d des "
-            "reduzierten "
-            "Systems (Knoten %d, Freiheitsgrad %d) hat den Pivot %.6g. Moegliche Ursachen: ein "
-            "Mechanismus oder zu wenige Auflager, ein negativer oder verschwindender "
-            "Steifigkeitsparameter, ein falsch geordnetes Element (etwa Dreiecksecken im "
-            "Uhrzeigersinn).",
-            head, where.row, where.node, where.dof, info.pivot);
-        break;
-    }
-    case status_no_free_dof:
-        add(w, id_no_modes, "%s alle Freiheitsgrade sind gelagert.", head);
-        break;
-    case status_no_memory:
-        add(w, id_no_modes, "%s nicht genuegend Speicher fuer K und M oder den Loeser.", head);
-        break;
-    case status_assembly_failed:
-        add(w, id_no_modes, "%s nicht genuegend Speicher fuer die Elementmatrizen.", head);
-        break;
-    case status_vectors_lost:
-        add(w, id_no_modes,
-            "%s alle Vektoren sind bei der M-Orthonormierung verschwunden; die Massenmatrix "
-            "ist "
-            "an den freien Freiheitsgraden null (fehlen Massen?).",
-            head);
-        break;
-    case status_rejected:
-        add(w, id_no_modes,
-            "%s keines der %d berechneten Paare erfuellt die Residuenschranke %.3g "
-            "(Rueckwaertsfehler); die Massenmatrix ist singulaer oder nicht positiv definit "
-            "(Freiheitsgrade ohne Masse, negative Massen?).",
-            head, static_cast<int>(info.rejected), info.residual_limit);
-        break;
-    case status_pass_limit:
-        add(w, id_no_modes,
-            "%s die Iteration hat ihre Grenze von %d Durchgaengen erreicht, bevor ein "
-            "Eigenwert "
-            "konvergierte.",
-            head, static_cast<int>(max_passes));
-        break;
-    default: add(w, id_no_modes, "%s die Berechnung ist gescheitert.", head); break;
-    }
+    if (nconv >= neig || nconv == 0)
+        return 0;
+    if (info.status == status_pass_limit)
+        add_warning(warnings, ids.pass_limit,
+                    "Die Iteration hat ihre Grenze von %d Durchgaengen erreicht; nur %d von %d "
+                    "Eigenpaaren sind konvergiert.",
+                    static_cast<int>(max_passes), static_cast<int>(nconv),
+                    static_cast<int>(neig));
+    /* Some computed pairs repeated an earlier one and were dropped. */
+    else if (info.repeats > 0)
+        add_warning(warnings, ids.fewer_modes,
+                    "Nur %d von %d Eigenpaaren gefunden: %d berechnete Paare wiederholten ein "
+                    "frueheres (Vektor nicht M-orthogonal zu dessen Vektor) und wurden "
+                    "verworfen; die Massen spannen zu viele Groessenordnungen?",
+                    static_cast<int>(nconv), static_cast<int>(neig),
+                    static_cast<int>(info.repeats));
+    /* Some computed pairs failed their residual test and were dropped. */
+    else if (info.rejected > 0)
+        add_warning(warnings, ids.fewer_modes,
+                    "Nur %d von %d Eigenpaaren gefunden: %d berechnete Paare wurden verworfen, "
+                    "weil ihr Rueckwaertsfehler die Schranke %.3g ueberschreitet "
+                    "(Massenmatrix singulaer oder nicht positiv definit?).",
+                    static_cast<int>(nconv), static_cast<int>(neig),
+                    static_cast<int>(info.rejected), info.residual_limit);
+    else
+        return 0;
+    return 1;
 }
 
-} // namespace
+void add_sturm_warning(call_warnings *warnings, const warning_ids &ids,
+                       const analysis_info &info)
+{
+    if (info.status == status_sturm_mismatch)
+        add_warning(warnings, ids.sturm,
+                    "Die Sturm-Pruefung bei %.9g zaehlt %d Eigenwerte darunter, mehr als "
+                    "gefunden: ein Eigenpaar fehlt.",
+                    info.sturm_shift, static_cast<int>(info.sturm));
+    else if (info.status == status_sturm_surplus)
+        add_warning(warnings, ids.sturm,
+                    "Die Sturm-Pruefung bei %.9g zaehlt nur %d Eigenwerte darunter, weniger "
+                    "als gefunden: ein gefundenes Paar ist dort kein eigener Eigenwert "
+                    "(doppelt gefunden?).",
+                    info.sturm_shift, static_cast<int>(info.sturm));
+    else if (info.status == status_sturm_unchecked)
+        add_warning(warnings, ids.sturm,
+                    "Die Sturm-Pruefung konnte wegen zu kleiner Pivots nicht ausgefuehrt "
+                    "werden; die Paare erfuellen ihre Residuenschranke, ob eines fehlt, ist "
+                    "unbekannt.");
+}
 
 void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32_t neig,
                        int32_t nconv, const refusal_place &where, int32_t max_passes)
 {
     if (nconv < neig && nconv == 0)
         add_no_modes(warnings, info, where, max_passes);
-    else if (nconv < neig && info.status == status_pass_limit)
-        add(warnings, id_pass_limit,
-            "Die Iteration hat ihre Grenze von %d Durchgaengen erreicht; nur %d von %d "
-            "Eigenpaaren sind konvergiert.",
-            static_cast<int>(max_passes), static_cast<int>(nconv), static_cast<int>(neig));
-    /* Some computed pairs repeated an earlier one and were dropped. */
-    else if (nconv < neig && info.repeats > 0)
-        add(warnings, id_fewer_modes,
-            "Nur %d von %d Eigenpaaren gefunden: %d berechnete Paare wiederholten ein "
-            "frueheres (Vektor nicht M-orthogonal zu dessen Vektor) und wurden verworfen; "
-            "die Massen spannen zu viele Groessenordnungen?",
-            static_cast<int>(nconv), static_cast<int>(neig), static_cast<int>(info.repeats));
-    /* Some computed pairs failed their residual test and were dropped. */
-    else if (nconv < neig && info.rejected > 0)
-        add(warnings, id_fewer_modes,
-            "Nur %d von %d Eigenpaaren gefunden: %d berechnete Paare wurden verworfen, weil "
-            "ihr Rueckwaertsfehler die Schranke %.3g ueberschreitet (Massenmatrix singulaer "
-            "oder nicht positiv definit?).",
-            static_cast<int>(nconv), static_cast<int>(neig), static_cast<int>(info.rejected),
-            info.residual_limit);
     /* Settled with fewer vectors than asked, than free DOFs and than DOFs
      * with mass: the M-orthonormalisation removed some. */
-    else if (nconv < neig && nconv < info.nred && nconv < info.nmass &&
+    else if (!add_shortfall_warning(warnings, ids_torvak_s, info, neig, nconv, max_passes) &&
+             nconv < neig && nconv < info.nred && nconv < info.nmass &&
              (info.status == status_converged || info.status == status_sturm_mismatch ||
               info.status == status_sturm_surplus || info.status == status_sturm_unchecked))
-        add(warnings, id_fewer_modes,
-            "Nur %d von %d Eigenpaaren gefunden: Vektoren sind bei der M-Orthonormierung "
-            "verschwunden; die Massenmatrix ist an den freien Freiheitsgraden singulaer oder "
-            "nicht positiv definit (Freiheitsgrade ohne Masse, negative Massen?).",
-            static_cast<int>(nconv), static_cast<int>(neig));
-    if (info.status == status_sturm_mismatch)
-        add(warnings, id_sturm,
-            "Die Sturm-Pruefung bei %.9g zaehlt %d Eigenwerte darunter, mehr als gefunden: "
-            "ein Eigenpaar fehlt.",
-            info.sturm_shift, static_cast<int>(info.sturm));
-    else if (info.status == status_sturm_surplus)
-        add(warnings, id_sturm,
-            "Die Sturm-Pruefung bei %.9g zaehlt nur %d Eigenwerte darunter, weniger als "
-            "gefunden: ein gefundenes Paar ist dort kein eigener Eigenwert (doppelt "
-            "gefunden?).",
-            info.sturm_shift, static_cast<int>(info.sturm));
-    else if (info.status == status_sturm_unchecked)
-        add(warnings, id_sturm,
-            "Die Sturm-Pruefung konnte wegen zu kleiner Pivots nicht ausgefuehrt werden; die "
-            "Paare erfuellen ihre Residuenschranke, ob eines fehlt, ist unbekannt.");
+        add_warning(warnings, id_fewer_modes,
+                    "Nur %d von %d Eigenpaaren gefunden: Vektoren sind bei der "
+                    "M-Orthonormierung verschwunden; die Massenmatrix ist an den freien "
+                    "Freiheitsgraden singulaer oder nicht positiv definit (Freiheitsgrade ohne "
+                    "Masse, negative Massen?).",
+                    static_cast<int>(nconv), static_cast<int>(neig));
+    add_sturm_warning(warnings, ids_torvak_s, info);
     if (info.nmass > 0 && info.nmass < info.nred && neig > info.nmass && info.nmass == 1)
-        add(warnings, id_fewer_modes,
-            "Nur ein freier Freiheitsgrad traegt Masse; das System hat damit hoechstens ein "
-            "endliches Eigenpaar (neig = %d).",
+        add_warning(
+            warnings, id_fewer_modes,
+            "Nur ein freier Freiheitsgrad traegt Masse; das System hat damit hoechstens "
+            "ein endliches Eigenpaar (neig = %d).",
             static_cast<int>(neig));
     else if (info.nmass > 0 && info.nmass < info.nred && neig > info.nmass)
-        add(warnings, id_fewer_modes,
-            "Nur %d der %d freien Freiheitsgrade tragen Masse; das System hat damit hoechstens "
-            "%d endliche Eigenpaare (neig = %d).",
-            static_cast<int>(info.nmass), static_cast<int>(info.nred),
-            static_cast<int>(info.nmass), static_cast<int>(neig));
+        add_warning(warnings, id_fewer_modes,
+                    "Nur %d der %d freien Freiheitsgrade tragen Masse; das System hat damit "
+                    "hoechstens %d endliche Eigenpaare (neig = %d).",
+                    static_cast<int>(info.nmass), static_cast<int>(info.nred),
+                    static_cast<int>(info.nmass), static_cast<int>(neig));
     else if (neig > info.nred && info.nred == 1)
-        add(warnings, id_fewer_modes,
-            "Das System hat nur einen freien Freiheitsgrad und damit hoechstens ein Eigenpaar "
-            "(neig = %d).",
-            static_cast<int>(neig));
+        add_warning(warnings, id_fewer_modes,
+                    "Das System hat nur einen freien Freiheitsgrad und damit hoechstens ein "
+                    "Eigenpaar (neig = %d).",
+                    static_cast<int>(neig));
     else if (neig > info.nred && info.nred > 1)
-        add(warnings, id_fewer_modes,
-            "Das System hat nur %d freie Freiheitsgrade und damit hoechstens so viele "
-            "Eigenpaare (neig = %d).",
-            static_cast<int>(info.nred), static_cast<int>(neig));
+        add_warning(warnings, id_fewer_modes,
+                    "Das System hat nur %d freie Freiheitsgrade und damit hoechstens so viele "
+                    "Eigenpaare (neig = %d).",
+                    static_cast<int>(info.nred), static_cast<int>(neig));
 }
 
 /* ---- elements left out of the assembly ---------------------------------- */
@@ -250,7 +277,7 @@ void add_skip_warning(call_warnings *warnings, const assembly_skips &skipped, in
     append(text, &used, "%s",
            skipped.count == 1 ? "; es traegt nichts zu K und M bei."
                               : "; sie tragen nichts zu K und M bei.");
-    add(warnings, id_element_skipped, "%s", text);
+    add_warning(warnings, id_element_skipped, "%s", text);
 }
 
 } // namespace torvak

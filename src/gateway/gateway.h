@@ -1,6 +1,9 @@
-/* Gateway: the platform-free core of torvak_s. read_arguments checks the
- * arguments and fills the model store; build_results runs the analysis and
- * produces the outputs. The MEX adapter (mex_entry.cpp) only translates. */
+/* Gateway: the platform-free core of torvak_s and torvak_eigs.
+ * read_arguments checks the arguments of torvak_s and fills the model
+ * store; build_results runs the analysis and produces the outputs. For
+ * torvak_eigs, read_matrices checks a caller's K, M and k and eigs_results
+ * solves and produces the outputs. The MEX adapters (mex_entry.cpp,
+ * eigs_entry.cpp) only translate. */
 #ifndef TORVAK_GATEWAY_H
 #define TORVAK_GATEWAY_H
 
@@ -76,6 +79,13 @@ extern const char id_nargout[], id_nargin[], id_not_numeric[], id_size[], id_val
 extern const char text_no_memory[];
 /* The message of a call stopped by the user. */
 extern const char text_interrupted[];
+
+/* The same groups for torvak_eigs, and a K or M that is not symmetric. */
+extern const char id_eigs_nargout[], id_eigs_nargin[], id_eigs_not_numeric[], id_eigs_size[],
+    id_eigs_value[], id_eigs_not_symmetric[], id_eigs_no_memory[], id_eigs_options[],
+    id_eigs_interrupted[];
+extern const char text_eigs_no_memory[];
+extern const char text_eigs_interrupted[];
 
 /* Records id and text (cut to error_text_size − 1 characters) in *error and
  * returns 0, for the caller to pass on. */
@@ -166,6 +176,14 @@ constexpr call_options call_defaults = {1, 0, analysis_defaults};
 int32_t read_options(int32_t count, const option_value *fields, call_options *options,
                      call_error *error);
 
+/* The settings of torvak_eigs: the Lanczos solver, storage auto. */
+constexpr analysis_options eigs_defaults = {
+    0, eigen_tolerance, max_iterations, 0, method_lanczos, 0, storage_auto};
+/* The same for the options of torvak_eigs: tol, maxit, threads, storage and
+ * normalise, with the ranges of torvak_s; the identifier id_eigs_options. */
+int32_t read_eigs_options(int32_t count, const option_value *fields, analysis_options *options,
+                          call_error *error);
+
 /* The option density against the model m: 1, or 0 with the error (a
  * density of the wrong length, or for a type with its own mass). */
 int32_t check_density(const call_options &opt, const model_view &m, call_error *error);
@@ -248,6 +266,25 @@ struct result_output {
                            int64_t **jc, int64_t **ir, double **pr);
 };
 
+/* The name of an analysis_status, as info.status spells it. */
+const char *status_name(int32_t status);
+
+/* One scalar field of info (result_output.cpp); 0 when it cannot be
+ * created. */
+int32_t info_scalar(const result_output *out, int32_t field, double value);
+
+/* The buffers of a call's results (result_output.cpp): room for
+ * min(neig, n) eigenvalues, the mode block of n rows and, when residuals,
+ * the backward errors, from out. */
+struct result_buffers {
+    double *lambda, *modes, *residual;
+};
+/* 1 with all of them obtained, or 0 with none held. */
+int32_t obtain_buffers(const result_output *out, int64_t n, int32_t neig, bool residuals,
+                       result_buffers *b);
+/* Gives back those held and clears *b. */
+void release_buffers(const result_output *out, result_buffers *b);
+
 /* ---- warnings (call_warnings.cpp) -------------------------------------- */
 
 enum { max_warnings = 4, warning_text_size = 480 };
@@ -257,6 +294,26 @@ struct call_warnings {
     const char *id[max_warnings];
     char text[max_warnings][warning_text_size];
 };
+/* Adds a warning with id and the printf text; none once max_warnings are
+ * held. */
+#if defined(__GNUC__)
+__attribute__((format(printf, 3, 4)))
+#endif
+void add_warning(call_warnings *warnings, const char *id, const char *format, ...);
+/* The identifiers of one function's warnings. */
+struct warning_ids {
+    const char *no_modes, *pass_limit, *fewer_modes, *sturm;
+};
+/* The reasons that the solver alone gives for a call that found some pairs
+ * but fewer than neig: the pass limit, pairs dropped as repeats, pairs
+ * failing their residual test (the first that applies). Returns 1 when it
+ * added one, else 0. */
+int32_t add_shortfall_warning(call_warnings *warnings, const warning_ids &ids,
+                              const analysis_info &info, int32_t neig, int32_t nconv,
+                              int32_t max_passes);
+/* The warning of a Sturm status (mismatch, surplus, unchecked), if any. */
+void add_sturm_warning(call_warnings *warnings, const warning_ids &ids,
+                       const analysis_info &info);
 /* Where K was refused, in the caller's numbering, all 1-based: the row
  * among the caller's free DOFs, the node and the node's DOF (0s: none). */
 struct refusal_place {
@@ -297,6 +354,106 @@ void add_skip_warning(call_warnings *warnings, const assembly_skips &skipped, in
 int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
                       const result_output *out, call_error *error,
                       call_warnings *warnings = nullptr);
+
+/* ---- torvak_eigs: a caller's K and M (read_matrices.cpp) -------------- */
+
+/* A matrix argument of torvak_eigs as the adapter presents it: full, as
+ * arg_matrix holds one, or in the host's compressed columns. */
+struct eigs_arg {
+    int64_t rows, cols;
+    const double *values;    /* full: rows·cols, column-major; sparse: the
+                                colstart[cols] values */
+    const int64_t *colstart; /* NULL: full; else cols + 1 column starts */
+    const int64_t *rowidx;   /* sparse: the row of each value, ascending
+                                within its column, below rows */
+    int32_t state;           /* arg_state */
+};
+
+/* The calling convention of torvak_eigs: K, M, k and the outputs lambda, V
+ * and info. */
+enum { eigs_inputs = 3, eigs_max_outputs = 3 };
+enum eigs_output_slot { eigs_output_lambda = 0, eigs_output_vectors = 1, eigs_output_info = 2 };
+
+/* A matrix is symmetric when every entry (i, j) differs from (j, i) by at
+ * most this times its largest magnitude; the upper triangle is then the
+ * matrix. A difference below it is a perturbation of K or M far beneath
+ * what the solver's tolerances resolve, such as a product A'·D·A leaves. */
+constexpr double symmetry_tolerance = 1e-12;
+
+/* An upper triangle of order n in compressed columns, from zero_alloc:
+ * rows ascending, only values that are not zero (a zero diagonal absent). */
+struct upper_matrix {
+    int64_t *colptr; /* n + 1 */
+    int64_t *rowidx;
+    double *values;
+};
+/* K, M and k of a call, as read_matrices leaves them. */
+struct eigs_pencil {
+    int64_t n; /* ≤ INT32_MAX */
+    int32_t neig;
+    upper_matrix K, M;
+};
+inline csc_view upper_view(const upper_matrix &u, int64_t n)
+{
+    return {n, u.colptr, u.rowidx, u.values};
+}
+/* Releases the arrays present and clears *p; harmless when empty. */
+void eigs_pencil_free(eigs_pencil *p);
+
+/* 1 when at most eigs_max_outputs outputs are requested, else 0 with the
+ * error: the first check of a call, before the options. */
+int32_t check_eigs_output_count(int32_t nlhs, call_error *error);
+
+/* Checks the arguments of torvak_eigs in order and fills *p (all or
+ * nothing): the number of outputs (at most eigs_max_outputs) and of inputs
+ * (eigs_inputs, the options struct taken off), then K (numeric, real,
+ * square, not empty), M (the same, of K's order) and k (1 × 1) by their
+ * shapes, k a whole number in 0 … largest_int32, then the values of K
+ * (finite, symmetric) and of M (finite, symmetric, no diagonal below
+ * zero). Returns 1, or 0 with the error and *p empty.
+ *   nlhs   number of requested outputs
+ *   nrhs   number of inputs; args[0 … nrhs−1] */
+int32_t read_matrices(int32_t nlhs, int32_t nrhs, const eigs_arg *args, eigs_pencil *p,
+                      call_error *error);
+
+/* ---- torvak_eigs: outputs (eigs_results.cpp, eigs_warnings.cpp) -------- */
+
+/* Fields of info, in their order; eigs_field_names spells them. */
+enum eigs_info_field {
+    eigs_status,
+    eigs_n,
+    eigs_storage,
+    eigs_factor_entries,
+    eigs_sturm,
+    eigs_residual,
+    eigs_passes,
+    eigs_solve_seconds,
+    eigs_threads,
+    eigs_row,
+    eigs_pivot,
+    eigs_field_count
+};
+extern const char *const eigs_field_names[eigs_field_count];
+
+/* Solves the pencil *p by matrix_analysis and creates through out (its
+ * info calls with the fields eigs_info_field) output 1, lambda (nconv × 1,
+ * ascending), when nlhs > 1 output 2, V (n × nconv, column c the vector of
+ * lambda(c)), and when nlhs > 2 output 3, info; releases *p once the
+ * analysis is done, and the buffers.
+ *   options   NULL: eigs_defaults
+ *   warnings  NULL, or receives the warnings of the call
+ * Returns 1, or 0 with the error (an interrupted call, or memory). */
+int32_t eigs_results(int32_t nlhs, eigs_pencil *p, const analysis_options *options,
+                     const result_output *out, call_error *error,
+                     call_warnings *warnings = nullptr);
+
+/* Adds the warnings of a call of torvak_eigs that found fewer pairs than
+ * asked: torvak_eigs:noModes when none (with the reason; a refused K by its
+ * row and pivot), torvak_eigs:passLimit, torvak_eigs:fewerModes (repeats,
+ * rejected pairs, a basis that ran out on a singular M, k above the pairs
+ * M's positive diagonal or K's order allow) and torvak_eigs:sturm. */
+void add_eigs_warnings(call_warnings *warnings, const analysis_info &info, int32_t neig,
+                       int32_t nconv, int32_t max_passes);
 
 } // namespace torvak
 

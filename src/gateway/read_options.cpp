@@ -1,11 +1,15 @@
-/* The options struct of a call: each field checked by its name and its
- * value and written over the defaults.
+/* The options struct of a call of torvak_s (read_options) or torvak_eigs
+ * (read_eigs_options): each field checked by its name and its value and
+ * written over the defaults.
  *   count    number of fields, fields[0 … count−1]
  *   fields   name, kind and value of each field, as the adapter saw them
- *   options  in: the defaults (call_defaults); out: the settings of the call
+ *   options  in: the defaults (call_defaults, eigs_defaults); out: the
+ *            settings of the call
  *   error    out: the first field whose name is unknown or whose value is
- *            not valid, with the identifier id_options
- * A field whose value is empty ([] or '') keeps its default. */
+ *            not valid, with the function's options identifier
+ * A field whose value is empty ([] or '') keeps its default. The solver's
+ * fields (threads, tol, maxit, normalise, storage) have the same ranges in
+ * both functions. */
 #include "gateway.h"
 
 #include <cctype>
@@ -17,19 +21,26 @@ namespace torvak {
 
 namespace {
 
-int32_t unknown(const option_value &f, call_error *error)
+/* The function whose options are read: its name in the messages and its
+ * identifier. */
+struct reader_of {
+    const char *function;
+    const char *id;
+};
+
+int32_t unknown(const option_value &f, const reader_of &who, call_error *error)
 {
-    error->id = id_options;
-    std::snprintf(error->text, sizeof error->text, "Unbekannte Option %s fuer torvak_s.",
-                  f.name);
+    error->id = who.id;
+    std::snprintf(error->text, sizeof error->text, "Unbekannte Option %s fuer %s.", f.name,
+                  who.function);
     return 0;
 }
 
-int32_t invalid(const option_value &f, call_error *error)
+int32_t invalid(const option_value &f, const reader_of &who, call_error *error)
 {
-    error->id = id_options;
+    error->id = who.id;
     std::snprintf(error->text, sizeof error->text,
-                  "Option %s von torvak_s hat einen ungueltigen Wert.", f.name);
+                  "Option %s von %s hat einen ungueltigen Wert.", f.name, who.function);
     return 0;
 }
 
@@ -88,8 +99,48 @@ bool read_density(const option_value &f, call_options *o, const char **why)
     return true;
 }
 
-/* Reads one field into *o; 0 when its value is not valid, with a message
- * of its own in *why where the generic one would not say enough. */
+/* Reads one of the solver's fields into *a; 0 when its value is not valid
+ * or (with *known false) the name is none of them. */
+bool read_solver_field(const option_value &f, analysis_options *a, bool *known)
+{
+    *known = true;
+    const char *name = f.name;
+    double v = 0.0;
+    if (std::strcmp(name, "threads") == 0) {
+        return whole_in(f, 1.0, max_threads, &a->threads);
+    } else if (std::strcmp(name, "tol") == 0) {
+        if (!scalar(f, false, &v) || !(v >= min_tolerance && v <= max_tolerance))
+            return false;
+        a->tolerance = v;
+    } else if (std::strcmp(name, "maxit") == 0) {
+        /* The solver counts one pass beyond the limit: it must fit 32 bits. */
+        return whole_in(f, 1.0, largest_int32 - 1.0, &a->max_passes);
+    } else if (std::strcmp(name, "normalise") == 0) {
+        if (text_is(f, "length"))
+            a->mass_normalise = 0;
+        else if (text_is(f, "mass"))
+            a->mass_normalise = 1;
+        else
+            return false;
+    } else if (std::strcmp(name, "storage") == 0) {
+        if (text_is(f, "auto"))
+            a->storage = storage_auto;
+        else if (text_is(f, "band"))
+            a->storage = storage_band;
+        else if (text_is(f, "sparse"))
+            a->storage = storage_sparse;
+        else
+            return false;
+    } else {
+        *known = false;
+        return false;
+    }
+    return true;
+}
+
+/* Reads one field of torvak_s into *o; 0 when its value is not valid, with
+ * a message of its own in *why where the generic one would not say
+ * enough. */
 bool read_field(const option_value &f, call_options *o, bool *known, const char **why)
 {
     *known = true;
@@ -103,22 +154,6 @@ bool read_field(const option_value &f, call_options *o, bool *known, const char 
         if (!scalar(f, true, &v) || !(v == 0.0 || v == 1.0))
             return false;
         o->renumber = v == 1.0 ? 1 : 0;
-    } else if (std::strcmp(name, "threads") == 0) {
-        return whole_in(f, 1.0, max_threads, &o->analysis.threads);
-    } else if (std::strcmp(name, "tol") == 0) {
-        if (!scalar(f, false, &v) || !(v >= min_tolerance && v <= max_tolerance))
-            return false;
-        o->analysis.tolerance = v;
-    } else if (std::strcmp(name, "maxit") == 0) {
-        /* The solver counts one pass beyond the limit: it must fit 32 bits. */
-        return whole_in(f, 1.0, largest_int32 - 1.0, &o->analysis.max_passes);
-    } else if (std::strcmp(name, "normalise") == 0) {
-        if (text_is(f, "length"))
-            o->analysis.mass_normalise = 0;
-        else if (text_is(f, "mass"))
-            o->analysis.mass_normalise = 1;
-        else
-            return false;
     } else if (std::strcmp(name, "density") == 0) {
         return read_density(f, o, why);
     } else if (std::strcmp(name, "mass") == 0) {
@@ -126,15 +161,6 @@ bool read_field(const option_value &f, call_options *o, bool *known, const char 
             o->analysis.mass_kind = mass_consistent;
         else if (text_is(f, "lumped"))
             o->analysis.mass_kind = mass_lumped;
-        else
-            return false;
-    } else if (std::strcmp(name, "storage") == 0) {
-        if (text_is(f, "auto"))
-            o->analysis.storage = storage_auto;
-        else if (text_is(f, "band"))
-            o->analysis.storage = storage_band;
-        else if (text_is(f, "sparse"))
-            o->analysis.storage = storage_sparse;
         else
             return false;
     } else if (std::strcmp(name, "solver") == 0) {
@@ -145,10 +171,41 @@ bool read_field(const option_value &f, call_options *o, bool *known, const char 
         else
             return false;
     } else {
-        *known = false;
-        return false;
+        return read_solver_field(f, &o->analysis, known);
     }
     return true;
+}
+
+/* Reads one field of torvak_eigs into *a: the solver's fields alone. */
+bool read_eigs_field(const option_value &f, analysis_options *a, bool *known, const char **)
+{
+    return read_solver_field(f, a, known);
+}
+
+/* The fields in order, each read by read_one into a trial copy of the
+ * settings that replaces them once it is valid: 1, or 0 with the error of
+ * the first field whose name is unknown or whose value is not valid. */
+template <typename Settings, typename Reader>
+int32_t read_fields(int32_t count, const option_value *fields, Settings *options,
+                    Reader read_one, const reader_of &who, call_error *error)
+{
+    for (int32_t i = 0; i < count; i++) {
+        const option_value &f = fields[i];
+        bool known = true;
+        const char *why = nullptr;
+        Settings trial = *options;
+        bool ok = read_one(f, &trial, &known, &why);
+        if (!known)
+            return unknown(f, who, error);
+        if (is_empty(f))
+            continue;
+        if (!ok && why != nullptr)
+            return call_fail(error, who.id, why);
+        if (!ok)
+            return invalid(f, who, error);
+        *options = trial;
+    }
+    return 1;
 }
 
 } // namespace
@@ -156,22 +213,8 @@ bool read_field(const option_value &f, call_options *o, bool *known, const char 
 int32_t read_options(int32_t count, const option_value *fields, call_options *options,
                      call_error *error)
 {
-    for (int32_t i = 0; i < count; i++) {
-        const option_value &f = fields[i];
-        bool known = true;
-        const char *why = nullptr;
-        call_options trial = *options;
-        bool ok = read_field(f, &trial, &known, &why);
-        if (!known)
-            return unknown(f, error);
-        if (is_empty(f))
-            continue;
-        if (!ok && why != nullptr)
-            return call_fail(error, id_options, why);
-        if (!ok)
-            return invalid(f, error);
-        *options = trial;
-    }
+    if (!read_fields(count, fields, options, read_field, {"torvak_s", id_options}, error))
+        return 0;
     /* The sparse storage belongs to the Lanczos solver, and needs CHOLMOD. */
     if (options->analysis.storage == storage_sparse && options->analysis.method != method_lanczos)
         return call_fail(error, id_options,
@@ -181,6 +224,19 @@ int32_t read_options(int32_t count, const option_value *fields, call_options *op
         return call_fail(error, id_options,
                          "Option storage = 'sparse' von torvak_s braucht CHOLMOD "
                          "(SuiteSparse), ohne das dieses torvak_s gebaut ist.");
+    return 1;
+}
+
+int32_t read_eigs_options(int32_t count, const option_value *fields, analysis_options *options,
+                          call_error *error)
+{
+    if (!read_fields(count, fields, options, read_eigs_field, {"torvak_eigs", id_eigs_options},
+                     error))
+        return 0;
+    if (options->storage == storage_sparse && !sparse_available())
+        return call_fail(error, id_eigs_options,
+                         "Option storage = 'sparse' von torvak_eigs braucht CHOLMOD "
+                         "(SuiteSparse), ohne das dieses torvak_eigs gebaut ist.");
     return 1;
 }
 

@@ -627,7 +627,8 @@
 %   complete models, print their frequencies in rad/s and Hz and their
 %   periods, and draw their mode shapes.
 %
-%   See also TORVAK_MODES, TORVAK_PLOT, TORVAK_MODAL, TORVAK_DIRECTION.
+%   See also TORVAK_EIGS, TORVAK_MODES, TORVAK_PLOT, TORVAK_MODAL,
+%   TORVAK_DIRECTION.
 
 % This body runs only when the compiled module is not on the path.
 error('torvak_s:notCompiled', ...

@@ -6,7 +6,9 @@ function r = cantilever_outputs()
 % (inverse, lanczos, lanczos_sparse), each holding nconv, omega, modes,
 % status, residual, K and M (full) and the report with its durations
 % masked. A module built without CHOLMOD refuses sparse storage: that call
-% then holds the error message as its status and no numbers.
+% then holds the error message as its status and no numbers. The field eigs
+% holds torvak_eigs's pairs of the Lanczos call's K and M on the free DOFs
+% (nconv, omega the eigenvalues, modes the vectors, status, residual).
   nel = 20;
   nnode = nel + 1;
   EI = 210e9 * 0.04 * 0.01^3 / 12;
@@ -42,4 +44,10 @@ function r = cantilever_outputs()
                       'K', full(c.info.K), 'M', full(c.info.M), ...
                       'report', mask_durations(c.report));
   end
+  % The cantilever's own K and M, through torvak_eigs.
+  free = find(reshape(kr', [], 1) ~= 1);
+  [lambda, V, info] = torvak_eigs(r.lanczos.K(free, free), r.lanczos.M(free, free), 4);
+  r.eigs = struct('nconv', numel(lambda), 'omega', lambda, 'modes', V, ...
+                  'status', info.status, 'residual', info.residual, 'K', [], 'M', [], ...
+                  'report', '');
 end

@@ -1,19 +1,21 @@
 function check_package(scratch, results)
 % In a session that has not loaded the package: pkg load torvak_s from the
-% scratch prefixes, check that the module and every function the package
+% scratch prefixes, check that the modules and every function the package
 % provides come from there and have their help text, and save the
-% cantilever's results of the package's module as r in the file results.
+% cantilever's results of the package's modules as r in the file results.
   pkg_scratch(scratch);
   if exist('torvak_s') ~= 0
     error('check_package: torvak_s is on the path before pkg load: %s', which('torvak_s'));
   end
   pkg('load', 'torvak_s');
 
-  module = which('torvak_s');
   arch = fullfile(scratch, 'prefix-arch', filesep);
-  [~, ~, ext] = fileparts(module);
-  if ~strncmp(module, arch, numel(arch)) || ~strcmp(ext, '.mex')
-    error('check_package: torvak_s is "%s", not a module below %s', module, arch);
+  for name = {'torvak_eigs', 'torvak_s'}
+    module = which(name{1});
+    [~, ~, ext] = fileparts(module);
+    if ~strncmp(module, arch, numel(arch)) || ~strcmp(ext, '.mex')
+      error('check_package: %s is "%s", not a module below %s', name{1}, module, arch);
+    end
   end
 
   desc = pkg('describe', 'torvak_s');

@@ -2,14 +2,14 @@
 # The Octave package end to end:
 #   sh package_check.sh <build folder> <octave-cli> <cmake> <nm> <readelf>
 # builds the package with scripts/package.sh into <build folder>/package_check,
-# installs it there with pkg install (which compiles the module anew with
-# the package's Makefile), checks that the module exports mexFunction alone
-# (tests/mex/exports_check.cmake, as for CMake's module) and that every
-# source of the package was compiled with hidden symbols
-# (visibility_check.sh), loads it in a fresh session, checks where the
-# module and the functions come from and their help, and compares the
-# cantilever's results of the package's module with those of the build
-# folder's module (CMake's) bit for bit; then pkg uninstall. Every run of
+# installs it there with pkg install (which compiles the modules torvak_s
+# and torvak_eigs anew with the package's Makefile), checks that each module
+# exports mexFunction alone (tests/mex/exports_check.cmake, as for CMake's
+# modules) and that every source of the package that it holds was compiled
+# with hidden symbols (visibility_check.sh), loads it in a fresh session,
+# checks where the module and the functions come from and their help, and
+# compares the cantilever's results of the package's modules with those of
+# the build folder's modules (CMake's) bit for bit; then pkg uninstall. Every run of
 # Octave has HOME in the scratch folder and pkg pointed at lists and
 # prefixes there; the user's and the system's package lists are checked to
 # be unchanged after the install and at the end.
@@ -83,21 +83,26 @@ octave_run install --path "$here" \
     --eval "pkg_scratch('$scratch'); pkg('install', '-local', '$tarball')" ||
     fail "pkg install $tarball"
 check_lists "after pkg install"
-module=$(find "$scratch/prefix-arch" -name torvak_s.mex)
-[ -n "$module" ] && [ "$(echo "$module" | wc -l)" -eq 1 ] ||
-    fail "pkg install left not one torvak_s.mex below $scratch/prefix-arch: $module"
-"$cmake" -DNM="$nm" -DMODULE="$module" -P "$root/tests/mex/exports_check.cmake" \
-    >"$scratch/exports.log" 2>&1 || {
-    cat "$scratch/exports.log"
-    fail "the package's module exports more than mexFunction"
-}
 mkdir -p "$scratch/sources"
 tar -xzf "$tarball" -C "$scratch/sources" || fail "cannot unpack $tarball"
-sh "$here/visibility_check.sh" "$readelf" "$module" "$scratch/sources/$(basename "$tarball" .tar.gz)/src" \
-    >"$scratch/visibility.log" 2>&1 || {
-    cat "$scratch/visibility.log"
-    fail "the package's Makefile compiled sources without hidden symbols"
-}
+# Each module, with the MEX entry of the other, which it leaves out.
+for pair in torvak_s:mex/eigs_entry.cpp torvak_eigs:mex/mex_entry.cpp; do
+    name=${pair%%:*}
+    module=$(find "$scratch/prefix-arch" -name "$name.mex")
+    [ -n "$module" ] && [ "$(echo "$module" | wc -l)" -eq 1 ] ||
+        fail "pkg install left not one $name.mex below $scratch/prefix-arch: $module"
+    "$cmake" -DNM="$nm" -DMODULE="$module" -P "$root/tests/mex/exports_check.cmake" \
+        >>"$scratch/exports.log" 2>&1 || {
+        cat "$scratch/exports.log"
+        fail "the package's module $name exports more than mexFunction"
+    }
+    sh "$here/visibility_check.sh" "$readelf" "$module" \
+        "$scratch/sources/$(basename "$tarball" .tar.gz)/src" "${pair#*:}" \
+        >>"$scratch/visibility.log" 2>&1 || {
+        cat "$scratch/visibility.log"
+        fail "the package's Makefile compiled sources of $name without hidden symbols"
+    }
+done
 octave_run load --path "$here" --path "$root/tests/octave" \
     --eval "check_package('$scratch', '$scratch/package.mat')" ||
     fail "the installed package (pkg load, which, help, the cantilever)"

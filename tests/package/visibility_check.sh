@@ -1,6 +1,6 @@
 #!/bin/sh
 # Fails unless every source of the module was compiled with hidden symbols:
-#   sh visibility_check.sh <readelf> <module> <source root>
+#   sh visibility_check.sh <readelf> <module> <source root> [<source> ...]
 # The version script leaves mexFunction the only exported symbol even
 # without -fvisibility=hidden (tests/mex/exports_check.cmake cannot see that
 # flag go), but the flag still decides how the core's own calls are compiled:
@@ -9,15 +9,19 @@
 # compilation's switches in the debug information (DW_AT_producer); this
 # check wants, for every .cpp of src/<layer>/, one compile unit of the module
 # whose switches end with -fvisibility=hidden (no later -fvisibility=) and
-# hold -fvisibility-inlines-hidden.
+# hold -fvisibility-inlines-hidden. The sources named after the root
+# (<layer>/<file>.cpp) are not part of this module: the MEX entry of the
+# other module, each of which defines mexFunction.
 set -u
-if [ $# -ne 3 ]; then
-    echo "usage: sh visibility_check.sh <readelf> <module> <source root>" >&2
+if [ $# -lt 3 ]; then
+    echo "usage: sh visibility_check.sh <readelf> <module> <source root> [<source> ...]" >&2
     exit 2
 fi
 readelf=$1
 module=$2
 root=${3%/}
+shift 3
+others=" $* "
 [ -f "$module" ] || {
     echo "visibility_check: no module $module" >&2
     exit 1
@@ -44,6 +48,9 @@ sources=0
 list=$(cd "$root" && find . -mindepth 2 -maxdepth 2 -name '*.cpp' | sed 's|^\./||' | LC_ALL=C sort)
 while read -r source; do
     [ -n "$source" ] || continue
+    case $others in
+    *" $source "*) continue ;;
+    esac
     sources=$((sources + 1))
     # The unit's name is the source as the compiler was given it: relative to
     # src/ (the package's make) or a full path (CMake, torvak_build).
