@@ -19,6 +19,7 @@
 #include "sparse/sparse.h"
 #include "support/capture.h"
 #include "support/scripted_poll.h"
+#include "support/failure_probe.h"
 
 using namespace torvak;
 
@@ -504,20 +505,6 @@ TEST(SparseRoute, WaysOutAreThoseOfTheBandRoute)
     EXPECT_EQ(info.passes, 0);
 }
 
-/* Whether the failure planted k allocations ahead was met by the call just
- * made: else it is still pending and one of the next k allocations meets
- * it. */
-bool failure_met(int k)
-{
-    for (int i = 0; i < k; i++) {
-        void *p = zero_alloc(1, 1);
-        if (p == nullptr)
-            return false;
-        zero_free(p);
-    }
-    return true;
-}
-
 /* Every allocation of the sparse route failing in turn, CHOLMOD's and the
  * kept matrices' included: the analysis ends as out of memory (as a failed
  * assembly where the element buffers of the assembly failed; those of the
@@ -543,7 +530,7 @@ TEST(SparseRoute, EveryMemoryFailureEndsWithoutLeaks)
             notify_capture events;
             alloc_fail_at(k);
             analyse(m, 4, storage_sparse, r);
-            hit = failure_met(k);
+            hit = failure_reached(k);
             alloc_fail_at(0);
             /* The element buffers of the first assembly: no assembly began
              * before they failed. */

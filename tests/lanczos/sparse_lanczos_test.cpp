@@ -18,6 +18,7 @@
 #include "lanczos/lanczos.h"
 #include "sparse/sparse.h"
 #include "support/scripted_poll.h"
+#include "support/failure_probe.h"
 
 using namespace torvak;
 
@@ -241,20 +242,6 @@ TEST(SparseLanczos, RefusedKIsSolverRefusedWithTheRow)
     EXPECT_EQ(alloc_live_count(), before);
 }
 
-/* Whether the failure planted k allocations ahead was met by the call just
- * made: else it is still pending and one of the next k allocations meets
- * it. */
-bool failure_met(int k)
-{
-    for (int i = 0; i < k; i++) {
-        void *p = zero_alloc(1, 1);
-        if (p == nullptr)
-            return false;
-        zero_free(p);
-    }
-    return true;
-}
-
 /* Every allocation of the call failing in turn (its block, LAPACK's work,
  * the numeric factor, the solves' work, the Sturm count's), each on a
  * fresh analysis, which holds none of them yet: the call is
@@ -278,7 +265,7 @@ TEST(SparseLanczos, EveryMemoryFailureIsSolverNoMemory)
         ASSERT_NE(p.factor, nullptr);
         alloc_fail_at(k);
         const run_result got = run(p.sparse(), 4);
-        const bool hit = failure_met(k);
+        const bool hit = failure_reached(k);
         alloc_fail_at(0);
         if (hit) {
             met++;

@@ -18,6 +18,7 @@
 #include "elements/elements.h"
 #include "sparse/sparse.h"
 #include "support/scripted_poll.h"
+#include "support/failure_probe.h"
 
 using namespace torvak;
 
@@ -519,20 +520,6 @@ TEST(SparseInertia, PivotOnAnEigenvalueMakesTheCountUntrustworthy)
     EXPECT_EQ(negatives, 4);
 }
 
-/* Whether the failure planted k allocations ahead was met by the call just
- * made: else it is still pending and one of the next k allocations meets
- * it. */
-bool failure_met(int k)
-{
-    for (int i = 0; i < k; i++) {
-        void *p = zero_alloc(1, 1);
-        if (p == nullptr)
-            return false;
-        zero_free(p);
-    }
-    return true;
-}
-
 /* Each allocation of the analysis (CHOLMOD's included), the factorisation,
  * the solve and the count failing in turn: the call ends as out of memory,
  * the factor good for the next call, and once it is released nothing is
@@ -572,7 +559,7 @@ TEST(SparseFactor, EveryMemoryFailureEndsCleanly)
             {
                 alloc_fail_at(k);
                 factor_hold f(sparse_analyse(K));
-                hit = failure_met(k);
+                hit = failure_reached(k);
                 alloc_fail_at(0);
                 if (f.f != nullptr)
                     expect_serves(f.f);
@@ -594,7 +581,7 @@ TEST(SparseFactor, EveryMemoryFailureEndsCleanly)
                 const int64_t live = alloc_live_count();
                 alloc_fail_at(k);
                 const int32_t got = sparse_factorise(f.f, K, ratio, &row, &pivot);
-                hit = failure_met(k);
+                hit = failure_reached(k);
                 alloc_fail_at(0);
                 EXPECT_EQ(got, hit ? -1 : 1);
                 refused[1] += hit && got == -1;
@@ -614,7 +601,7 @@ TEST(SparseFactor, EveryMemoryFailureEndsCleanly)
             const int64_t live = alloc_live_count();
             alloc_fail_at(1);
             EXPECT_EQ(sparse_solve(f.f, b.data(), x.data(), 3), 0);
-            refused[2] += failure_met(1);
+            refused[2] += failure_reached(1);
             alloc_fail_at(0);
             EXPECT_EQ(alloc_live_count(), live);
             ASSERT_EQ(sparse_solve(f.f, b.data(), x.data(), 3), 1);
@@ -628,7 +615,7 @@ TEST(SparseFactor, EveryMemoryFailureEndsCleanly)
             negatives = -5;
             alloc_fail_at(k);
             const int32_t got = sparse_inertia(f.f, K, M, sigma, 1e-13, &negatives);
-            const bool hit = failure_met(k);
+            const bool hit = failure_reached(k);
             alloc_fail_at(0);
             EXPECT_EQ(alloc_live_count(), live);
             if (!hit) {

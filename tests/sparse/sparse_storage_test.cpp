@@ -17,6 +17,7 @@
 #include "base/base.h"
 #include "elements/elements.h"
 #include "sparse/sparse.h"
+#include "support/failure_probe.h"
 
 using namespace torvak;
 
@@ -570,20 +571,6 @@ TEST(SparseStorage, PackDiagonalTakesOnlyADiagonalM)
     EXPECT_EQ(std::memcmp(s.a.m, before.data(), before.size() * sizeof(double)), 0);
 }
 
-/* Whether the failure planted k allocations ahead was met by the call just
- * made: else it is still pending and one of the next k allocations meets
- * it. */
-bool failure_met(int k)
-{
-    for (int i = 0; i < k; i++) {
-        void *p = zero_alloc(1, 1);
-        if (p == nullptr)
-            return false;
-        zero_free(p);
-    }
-    return true;
-}
-
 /* Each allocation of the pattern, of the assembly (the element buffers) and
  * of the host form failing in turn: the call returns 0 with nothing held,
  * the pattern empty; once no allocation fails, the call succeeds. */
@@ -601,7 +588,7 @@ TEST(SparseStorage, MemoryFailuresLeaveNothingHeld)
         sparse_km a = {};
         alloc_fail_at(k);
         const int32_t got = sparse_pattern(g, m.ndof, rank.data(), &a);
-        const bool hit = failure_met(k);
+        const bool hit = failure_reached(k);
         alloc_fail_at(0);
         if (!hit) {
             EXPECT_EQ(got, 1);
@@ -628,7 +615,7 @@ TEST(SparseStorage, MemoryFailuresLeaveNothingHeld)
         const int64_t live = alloc_live_count();
         alloc_fail_at(k);
         const int32_t got = assemble(m, s);
-        const bool hit = failure_met(k);
+        const bool hit = failure_reached(k);
         alloc_fail_at(0);
         EXPECT_EQ(alloc_live_count(), live);
         if (!hit) {
