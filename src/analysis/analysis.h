@@ -106,8 +106,8 @@ struct analysis_info {
     int32_t threads;       /* the solver's thread count (an explicit one capped
                               to the usable cores); 0 when no solver ran */
     double residual_limit; /* residual_bound of the tolerance used */
-    int32_t storage = 0;        /* the storage_kind that ran (band or sparse); 0: none */
-    double factor_entries = 0;  /* entries of the factor of K: nred·hbw for the band,
+    int32_t storage = 0;   /* the storage_kind that ran (band or sparse); 0: none */
+    double factor_entries = 0; /* entries of the factor of K: nred·hbw for the band,
                                    CHOLMOD's count for sparse storage */
 };
 

@@ -66,11 +66,11 @@ int32_t keep_whole(const route_state &r, const model_view &m, const element_dens
                    analysis_info *info)
 {
     sparse_km whole = {};
-    int32_t ok = sparse_pattern(r.graph, m.ndof, nullptr, &whole) &&
-                 sparse_assemble_km(&whole, nullptr, whole.n, m.mk, m.sc, m.nelem, m.ncoor,
-                                    m.ndof, m.nenode, m.nepar, m.xy, m.km, m.eltype, m.ep,
-                                    nullptr, density) &&
-                 info->keep_sparse(info->keep_context, k_view(whole), m_view(whole));
+    int32_t ok =
+        sparse_pattern(r.graph, m.ndof, nullptr, &whole) &&
+        sparse_assemble_km(&whole, nullptr, whole.n, m.mk, m.sc, m.nelem, m.ncoor, m.ndof,
+                           m.nenode, m.nepar, m.xy, m.km, m.eltype, m.ep, nullptr, density) &&
+        info->keep_sparse(info->keep_context, k_view(whole), m_view(whole));
     sparse_km_free(&whole);
     return ok;
 }

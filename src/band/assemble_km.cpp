@@ -137,8 +137,8 @@ int32_t assemble_elements(const assembly_target &target, int32_t nelem, int32_t 
                 /* The entry for DOF p of A and DOF q of B is always read from
                  * row rA + p, column rB + q (on or above the element diagonal);
                  * the loops run over the lower-numbered node's DOFs first. */
-                element_block b = {ke, me, add_mass, gA, gB, rA * nd + rB, nd, 1,
-                                   elem_ndof, false};
+                element_block b = {ke,           me, add_mass, gA,        gB,
+                                   rA * nd + rB, nd, 1,        elem_ndof, false};
                 if (A == B) {
                     b.at0 = rA * nd + rA;
                     b.same_node = true;

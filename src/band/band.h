@@ -106,7 +106,8 @@ int32_t free_dof(const int32_t *support_codes, int32_t nnode, int32_t ndof, int3
 /* rank[g] = the reduced row of global DOF g (its rank among the free
  * DOFs), −1 for a supported one, for all nnode·ndof DOFs; returns the count
  * of free DOFs. */
-int64_t free_dof_ranks(const int32_t *support_codes, int32_t nnode, int32_t ndof, int64_t *rank);
+int64_t free_dof_ranks(const int32_t *support_codes, int32_t nnode, int32_t ndof,
+                       int64_t *rank);
 /* Number of free DOFs: the order apply_supports leaves. */
 int32_t free_dof_count(const int32_t *support_codes, int32_t nnode, int32_t ndof);
 

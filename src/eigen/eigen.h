@@ -96,8 +96,8 @@ int32_t pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_
 /* The backward error of vector j of X (n rows, stride m) with λ from its
  * products kx = K·x_j and mx = M·x_j and the norms ‖K‖₁, ‖M‖₁: both sums
  * over the rows in ascending order, as pair_residuals forms it. */
-double backward_error(const double *kx, const double *mx, const double *X, int64_t n,
-                      int32_t m, int32_t j, double lambda, double norm_k, double norm_m);
+double backward_error(const double *kx, const double *mx, const double *X, int64_t n, int32_t m,
+                      int32_t j, double lambda, double norm_k, double norm_m);
 
 /* How a solver call ended: the one result of inverse_iteration and of
  * block_lanczos. */

@@ -35,8 +35,8 @@ int32_t pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_
     return 1;
 }
 
-double backward_error(const double *kx, const double *mx, const double *X, int64_t n,
-                      int32_t m, int32_t j, double lambda, double norm_k, double norm_m)
+double backward_error(const double *kx, const double *mx, const double *X, int64_t n, int32_t m,
+                      int32_t j, double lambda, double norm_k, double norm_m)
 {
     double r = 0.0, x = 0.0;
     for (int64_t i = 0; i < n; i++) {

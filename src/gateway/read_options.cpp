@@ -216,7 +216,8 @@ int32_t read_options(int32_t count, const option_value *fields, call_options *op
     if (!read_fields(count, fields, options, read_field, {"torvak_s", id_options}, error))
         return 0;
     /* The sparse storage belongs to the Lanczos solver, and needs CHOLMOD. */
-    if (options->analysis.storage == storage_sparse && options->analysis.method != method_lanczos)
+    if (options->analysis.storage == storage_sparse &&
+        options->analysis.method != method_lanczos)
         return call_fail(error, id_options,
                          "Option storage = 'sparse' von torvak_s gilt nur mit solver = "
                          "'lanczos'.");

@@ -18,7 +18,6 @@
 
 namespace torvak {
 
-
 int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m,
                      double sigma, double *work, int32_t *negatives)
 {

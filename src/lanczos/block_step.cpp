@@ -46,8 +46,7 @@ double next_random(uint64_t *state)
  * Returns false when the poll said stop. */
 bool apply_operator(lanczos_work &L, int32_t w)
 {
-    return pencil_m_block(L.P, L.X, L.MZ, w, L.team, &L.work) &&
-           lanczos_solve(L, L.MZ, L.Z, w);
+    return pencil_m_block(L.P, L.X, L.MZ, w, L.team, &L.work) && lanczos_solve(L, L.MZ, L.Z, w);
 }
 
 /* MZ = M·Z for the w vectors of Z (stride w), and their squared M-norms
@@ -269,8 +268,7 @@ void mirror(lanczos_work &L, int32_t k, int32_t col, int32_t w)
 int32_t lanczos_step(lanczos_work &L)
 {
     double first[max_block];
-    if (!lanczos_solve(L, L.X, L.Z, L.w) ||
-        !orthogonalise(L, L.k, L.w, L.last, first))
+    if (!lanczos_solve(L, L.X, L.Z, L.w) || !orthogonalise(L, L.k, L.w, L.last, first))
         return step_interrupted;
     mirror(L, L.k, L.last, L.w);
     return orthonormalise_block(L, L.w, first);

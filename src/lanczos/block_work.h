@@ -18,12 +18,12 @@ constexpr int32_t max_block = 64;
  * one allocation, and the basis in use. */
 struct lanczos_work {
     int32_t n, b, kmax;
-    int32_t cause; /* solver_cause of a failure inside a phase; solver_done
+    int32_t cause;    /* solver_cause of a failure inside a phase; solver_done
                       while none (a stop then is the interrupt) */
     km_pencil P;      /* K and M */
-    bool factored; /* the factor of K is in hand (a band count overwrites it) */
-    double *block; /* the one allocation, which holds every array below */
-    double *U;     /* band factor of K (sparse: the factor is P.factor's) */
+    bool factored;    /* the factor of K is in hand (a band count overwrites it) */
+    double *block;    /* the one allocation, which holds every array below */
+    double *U;        /* band factor of K (sparse: the factor is P.factor's) */
     double *V;        /* basis, n rows of stride kmax */
     double *X;        /* block of the operator: n·b */
     double *Z;        /* new block: n·b */

@@ -85,9 +85,8 @@ int32_t pencil_width(const km_pencil &P)
 {
     if (P.sparse == nullptr)
         return P.hbw;
-    const double per_row = P.n > 0 && P.factor != nullptr
-                               ? sparse_factor_entries(P.factor) / P.n
-                               : 1.0;
+    const double per_row =
+        P.n > 0 && P.factor != nullptr ? sparse_factor_entries(P.factor) / P.n : 1.0;
     return per_row < 1.0 ? 1 : per_row > 1e9 ? 1000000000 : static_cast<int32_t>(per_row);
 }
 

@@ -18,13 +18,13 @@ namespace torvak {
  * too: only the host's thread makes CHOLMOD calls, and every block taken
  * inside a scope is released inside one. */
 class cholmod_scope {
-  public:
+public:
     cholmod_scope();
     ~cholmod_scope();
     cholmod_scope(const cholmod_scope &) = delete;
     cholmod_scope &operator=(const cholmod_scope &) = delete;
 
-  private:
+private:
     SuiteSparse_config_struct saved;
 };
 
@@ -41,11 +41,11 @@ struct sparse_factor {
     cholmod_common c;
     cholmod_factor *L;
     int64_t n;
-    double *x;          /* factor_values(f) values, NULL until factorised */
-    double *d;          /* n pivots */
-    int32_t factored;   /* 1 when x and d hold an accepted factor of K */
-    double *work;       /* the permuted block of sparse_solve */
-    int64_t work_size;  /* doubles it holds */
+    double *x;         /* factor_values(f) values, NULL until factorised */
+    double *d;         /* n pivots */
+    int32_t factored;  /* 1 when x and d hold an accepted factor of K */
+    double *work;      /* the permuted block of sparse_solve */
+    int64_t work_size; /* doubles it holds */
 };
 
 /* Values of the supernodal layout (xsize). */

@@ -70,10 +70,9 @@ void sparse_add_block(void *context, const element_block &b)
 } // namespace
 
 int32_t sparse_assemble_km(sparse_km *a, const int64_t *rank, int64_t ndofs, const double *mk,
-                           const double *sc, int32_t nelem,
-                           int32_t ncoor, int32_t ndof, int32_t nenode, int32_t nepar,
-                           const double *xy, const int32_t *km, const int32_t *eltype,
-                           const double *ep, assembly_skips *skipped,
+                           const double *sc, int32_t nelem, int32_t ncoor, int32_t ndof,
+                           int32_t nenode, int32_t nepar, const double *xy, const int32_t *km,
+                           const int32_t *eltype, const double *ep, assembly_skips *skipped,
                            const element_density *density)
 {
     for (int64_t g = 0; g < ndofs; g++) {

@@ -285,7 +285,10 @@ int32_t sparse_solve(sparse_factor *f, const double *B, double *X, int32_t w, in
 
 #else
 
-int32_t sparse_solve(sparse_factor *, const double *, double *, int32_t, int64_t *) { return 0; }
+int32_t sparse_solve(sparse_factor *, const double *, double *, int32_t, int64_t *)
+{
+    return 0;
+}
 
 #endif
 

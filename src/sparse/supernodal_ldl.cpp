@@ -40,19 +40,19 @@ struct structure {
 
 /* Work arrays of the factorisation, all from one list for the release. */
 struct ldl_work {
-    double *x = nullptr;          /* the factor's values, in f's layout (the caller's) */
-    int64_t *pinv = nullptr;      /* factor column of each row of A */
-    int64_t *map = nullptr;       /* local row of a row in the current supernode */
-    int64_t *super_of = nullptr;  /* supernode of each column */
-    int64_t *head = nullptr;      /* first supernode waiting to update s */
-    int64_t *next = nullptr;      /* the next one in its list */
-    int64_t *from = nullptr;      /* the first row of d not yet applied */
-    int64_t *a_start = nullptr;   /* A's lower triangle in factor order, by columns */
+    double *x = nullptr;         /* the factor's values, in f's layout (the caller's) */
+    int64_t *pinv = nullptr;     /* factor column of each row of A */
+    int64_t *map = nullptr;      /* local row of a row in the current supernode */
+    int64_t *super_of = nullptr; /* supernode of each column */
+    int64_t *head = nullptr;     /* first supernode waiting to update s */
+    int64_t *next = nullptr;     /* the next one in its list */
+    int64_t *from = nullptr;     /* the first row of d not yet applied */
+    int64_t *a_start = nullptr;  /* A's lower triangle in factor order, by columns */
     int64_t *a_row = nullptr;
     double *a_val = nullptr;
-    double *c = nullptr;          /* one update */
+    double *c = nullptr; /* one update */
     int64_t c_size = 0;
-    double *t = nullptr;          /* the scaled row of an update or a block: 2 per column */
+    double *t = nullptr; /* the scaled row of an update or a block: 2 per column */
 };
 
 void release(ldl_work &w)
@@ -79,8 +79,7 @@ void gather_a(const csc_view &K, const csc_view *M, double sigma, ldl_work &w, d
     auto value = [&](int64_t j, int64_t p, int64_t last) {
         if (M == nullptr)
             return K.values[p];
-        const double m =
-            M->colptr != nullptr ? M->values[p] : p == last ? M->values[j] : 0.0;
+        const double m = M->colptr != nullptr ? M->values[p] : p == last ? M->values[j] : 0.0;
         return K.values[p] - sigma * m;
     };
     for (int64_t j = 0; j < n; j++)
