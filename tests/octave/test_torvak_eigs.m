@@ -90,6 +90,24 @@ function [lambda, V, info, w, id] = eigs_warning(varargin)
   [w, id] = lastwarn();
 end
 
+% ---- a module built without CHOLMOD ----------------------------------------
+% Sparse storage is a clear error there, and 'auto' solves on the band; the
+% rest of this test asks for sparse storage.
+try
+  torvak_eigs(speye(3), speye(3), 1, struct('storage', 'sparse'));
+catch err
+  if isempty(strfind(err.message, 'CHOLMOD'))
+    rethrow(err);
+  end
+  assert(strcmp(err.identifier, 'torvak_eigs:options'), 'without CHOLMOD: %s', err.identifier);
+  [K, M] = random_pencil(40, 1, 3);
+  [lambda, V, info] = torvak_eigs(K, M, 4);
+  assert(strcmp(info.storage, 'band') && numel(lambda) == 4 && info.sturm == 4, ...
+         'without CHOLMOD, auto: %s, %d pairs', info.storage, numel(lambda));
+  printf('torvak_eigs: built without CHOLMOD, the band stays\n');
+  return;
+end
+
 % ---- random pencils against eig and eigs ---------------------------------
 
 for c = {{'sparse M', 120, 0.05, 11, 8}, {'diagonal M', 90, 0.08, 12, 6}, ...
