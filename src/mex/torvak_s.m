@@ -571,9 +571,10 @@
 %   of the band's (below 0.7 from 5000 free DOFs on), else the band: a
 %   model of small bandwidth stays on the band kernels, which do more per
 %   entry. Measured against Octave's eigs(K, M, 10, 'sm') on one core:
-%   0.3 times its time on a 100 x 100 quad8 square (60 400 DOFs), 0.5 on a
-%   400 x 40 quad8 plate, 0.4 on a 3D frame of 20 x 20 bays and 30
-%   storeys (79 380 DOFs); see the README. The results are the same bits
+%   0.50 times its time on a 100 x 100 quad8 square (60 400 DOFs), 0.53 on
+%   a 400 x 40 quad8 plate, 0.33 on a 1000 x 100 one (604 000 DOFs), 0.38
+%   on a 3D frame of 20 x 20 bays and 30 storeys (79 380 DOFs), each with
+%   the Sturm count; see the README. The results are the same bits
 %   for every threads value and whatever BLAS the host has: the
 %   factorisations, products and solves of sparse storage are the
 %   module's own loops, each sum in a fixed order (CHOLMOD only orders and
