@@ -166,6 +166,8 @@ function v = valid_option(name, cap)
       v = pick({'inverse', 'INVERSE', '', 'lanczos', 'Lanczos'});
     case 'renumber'
       v = pick({0, 1, true, false, []});
+    case 'storage'
+      v = pick({'auto', 'band', 'sparse', 'SPARSE', ''});
   end
 end
 
@@ -185,13 +187,15 @@ function v = invalid_option(name)
       v = pick({'subspace', 1, {'inverse'}, 'inverse '});
     case 'renumber'
       v = pick({2, -1, 'yes', [1 1], {true}});
+    case 'storage'
+      v = pick({'dense', 1, {'band'}, true, 'sparse '});
   end
 end
 
 % An options struct: kind 'valid' or 'invalid' (one field not valid: a value
 % or an unknown name); with cap the pass limit is at most 50.
 function [s, what] = random_options(kind, cap)
-  names = {'report', 'threads', 'tol', 'maxit', 'normalise', 'solver', 'renumber'};
+  names = {'report', 'threads', 'tol', 'maxit', 'normalise', 'solver', 'renumber', 'storage'};
   chosen = names(randperm(numel(names), randi([0, numel(names)])));
   if cap && ! any(strcmp(chosen, 'maxit'))
     chosen{end + 1} = 'maxit';
@@ -200,6 +204,11 @@ function [s, what] = random_options(kind, cap)
   s = struct();
   for i = 1:numel(chosen)
     s.(chosen{i}) = valid_option(chosen{i}, cap);
+  end
+  % Sparse storage is valid with the Lanczos solver only.
+  if isfield(s, 'storage') && strcmpi(s.storage, 'sparse') ...
+     && ! (isfield(s, 'solver') && strcmpi(s.solver, 'lanczos'))
+    s.solver = 'lanczos';
   end
   what = 'valid options';
   if strcmp(kind, 'invalid')
@@ -390,7 +399,7 @@ function problem = check_call(c, err, out, warned)
               'sturm_mismatch', 'rejected', 'sturm_unchecked', 'sturm_surplus'};
   fields = {'status'; 'n'; 'hbw'; 'passes'; 'assembly_seconds'; 'solve_seconds'; ...
             'residual'; 'row'; 'node'; 'dof'; 'pivot'; 'sturm'; 'hbw_given'; 'K'; 'M'; ...
-            'element_type'; 'supports_seconds'; 'threads'};
+            'element_type'; 'supports_seconds'; 'threads'; 'storage'; 'factor_entries'};
   types = [0 10 110 15 17 10015 20 10020 120 1036 2036 1416];
   if ! isempty(err)
     if ! strncmp(err.identifier, 'torvak_s:', 9)
@@ -428,6 +437,10 @@ function problem = check_call(c, err, out, warned)
     problem = 'info is not a 1 x 1 struct of its fields';
   elseif ! any(strcmp(info.status, statuses))
     problem = sprintf('info.status "%s"', info.status);
+  elseif ! any(strcmp(info.storage, {'band', 'sparse', ''})) ...
+         || ! (isscalar(info.factor_entries) && info.factor_entries >= 0)
+    problem = sprintf('info.storage "%s", factor_entries %s', info.storage, ...
+                      mat2str(info.factor_entries));
   elseif ! isequal(size(info.residual), [1 nconv])
     problem = sprintf('info.residual is %s', mat2str(size(info.residual)));
   elseif ! (isscalar(info.n) && info.n >= 0 && info.n <= n)
