@@ -24,35 +24,12 @@ function m = quad8_plate(nx, ny, a, b, held, numbering)
   % lumped, 3/76 of an element's to each corner and 16/76 to each mid-side
   % node; held(xy) marks the clamped nodes. The reference matrices are
   % assembled here (ref_quad8).
-  dx = a / nx;  dy = b / ny;
-  node = zeros(2 * ny + 1, 2 * nx + 1);  xy = zeros(0, 2);
-  for c = 1:2 * nx + 1
-    for r = 1:2 * ny + 1
-      if mod(c, 2) == 1 || mod(r, 2) == 1
-        xy(end + 1, :) = [(c - 1) * dx / 2, (r - 1) * dy / 2];
-        node(r, c) = rows(xy);
-      end
-    end
+  if nargin > 5
+    [xy, km, w] = quad8_grid(nx, ny, a, b, numbering);
+  else
+    [xy, km, w] = quad8_grid(nx, ny, a, b);
   end
   nnode = rows(xy);
-  km = zeros(nx * ny, 8);
-  for i = 1:nx
-    for j = 1:ny
-      c = 2 * i - 1;  r = 2 * j - 1;
-      km((i - 1) * ny + j, :) = [node(r + 2, c + 2), node(r, c + 2), node(r + 2, c), ...
-                                 node(r, c), node(r + 1, c + 2), node(r + 1, c), ...
-                                 node(r + 2, c + 1), node(r, c + 1)];
-    end
-  end
-  if nargin > 5
-    xy(numbering, :) = xy;
-    km = numbering(km);
-  end
-  w = zeros(nnode, 1);
-  for e = 1:rows(km)
-    w(km(e, 1:4)) += 3 / 76 * dx * dy;
-    w(km(e, 5:8)) += 16 / 76 * dx * dy;
-  end
   kr = zeros(nnode, 2);  kr(held(xy), :) = 1;
   ep = repmat([0.1 1000 0.3], rows(km), 1);
   m.args = {xy, km, ep, kr, [w w]};

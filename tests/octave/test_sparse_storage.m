@@ -33,38 +33,13 @@ function m = quad8_plate(nx, ny, a, b, seed)
   % from the bottom (across the short side); with a seed, node k of that
   % order becomes numbering(k) of a random permutation. dofs(i) is the row
   % in this model of row i of the model numbered across.
-  dx = a / nx;  dy = b / ny;
-  node = zeros(2 * ny + 1, 2 * nx + 1);  xy = zeros(0, 2);
-  for c = 1:2 * nx + 1
-    for r = 1:2 * ny + 1
-      if mod(c, 2) == 1 || mod(r, 2) == 1
-        xy(end + 1, :) = [(c - 1) * dx / 2, (r - 1) * dy / 2];
-        node(r, c) = rows(xy);
-      end
-    end
-  end
-  nnode = rows(xy);
-  km = zeros(nx * ny, 8);
-  for i = 1:nx
-    for j = 1:ny
-      c = 2 * i - 1;  r = 2 * j - 1;
-      km((i - 1) * ny + j, :) = [node(r + 2, c + 2), node(r, c + 2), node(r + 2, c), ...
-                                 node(r, c), node(r + 1, c + 2), node(r + 1, c), ...
-                                 node(r + 2, c + 1), node(r, c + 1)];
-    end
-  end
+  nnode = (2 * nx + 1) * (2 * ny + 1) - nx * ny;
   numbering = 1:nnode;
   if nargin > 4
     rand('state', seed);
     numbering = randperm(nnode);
-    xy(numbering, :) = xy;
-    km = numbering(km);
   end
-  w = zeros(nnode, 1);
-  for e = 1:rows(km)
-    w(km(e, 1:4)) += 3 / 76 * dx * dy;
-    w(km(e, 5:8)) += 16 / 76 * dx * dy;
-  end
+  [xy, km, w] = quad8_grid(nx, ny, a, b, numbering);
   kr = zeros(nnode, 2);  kr(xy(:, 1) == 0, :) = 1;
   m.args = {xy, km, repmat([0.1 1000 0.3], rows(km), 1), kr, [w w]};
   m.kr = kr;
