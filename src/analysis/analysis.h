@@ -41,9 +41,20 @@ struct analysis_options {
     int32_t method;         /* solver_method */
     int32_t mass_kind = 0;  /* element masses from a density: mass_kind */
     int32_t storage = 0;    /* storage_kind */
+    /* 1: K may be singular (positive semi-definite); the Lanczos solver
+     * then works at a negative shift and returns the rigid-body modes
+     * (ω = 0) first */
+    int32_t free_modes = 0;
+    /* 1: every pair with range_lo ≤ ω ≤ range_hi (rad/s, 0 ≤ range_lo <
+     * range_hi, range_hi may be +Inf), at most neig of them, the lowest */
+    int32_t windowed = 0;
+    double range_lo = 0.0, range_hi = 0.0;
 };
 constexpr analysis_options analysis_defaults = {0, eigen_tolerance, max_iterations, 0,
                                                 method_inverse};
+
+/* Shifts listed in analysis_info at most */
+enum { max_shifts = 64 };
 
 /* How an analysis ended. */
 enum analysis_status {
@@ -109,6 +120,20 @@ struct analysis_info {
     int32_t storage = 0;   /* the storage_kind that ran (band or sparse); 0: none */
     double factor_entries = 0; /* entries of the factor of K: nred·hbw for the band,
                                    CHOLMOD's count for sparse storage */
+    /* With free_modes: the eigenvalues below rigid_threshold (the rigid-body
+     * modes and mechanisms) by a Sturm count; −1 when not counted */
+    int32_t rigid = -1;
+    /* With windowed: the Sturm counts below range_lo² and below range_hi²
+     * (range_hi = Inf: below the last shift of the check), −1 when not
+     * counted; window_modes is their difference, and capped is 1 when it
+     * exceeded neig (the lowest neig in the window were returned) */
+    int32_t window_count[2] = {-1, -1};
+    int32_t window_modes = -1;
+    int32_t capped = 0;
+    /* The shifts σ of the factorisations K − σ·M the solver worked with,
+     * in the order used (at most max_shifts are listed) */
+    int32_t nshift = 0;
+    double shift[max_shifts] = {};
 };
 
 /* Sets what an analysis reports before it runs (analysis_info.cpp): the

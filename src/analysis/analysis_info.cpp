@@ -29,6 +29,11 @@ void start_info(analysis_info *info, int32_t nred, double tolerance)
     info->residual_limit = residual_bound(tolerance);
     info->storage = 0;
     info->factor_entries = 0.0;
+    info->rigid = -1;
+    info->window_count[0] = info->window_count[1] = -1;
+    info->window_modes = -1;
+    info->capped = 0;
+    info->nshift = 0;
 }
 
 } // namespace torvak

@@ -175,9 +175,10 @@ bool allocate(lanczos_work &L)
     const int64_t vsize = static_cast<int64_t>(n) * kmax;
     const int64_t bsize = static_cast<int64_t>(n) * b;
     const int64_t hsize = static_cast<int64_t>(kmax) * kmax;
-    const int64_t total = usize + vsize + 3 * bsize + 3 * hsize + 2 * kmax +
-                          2 * static_cast<int64_t>(kmax) * b + static_cast<int64_t>(b) * b +
-                          combine_rows * kmax + vector_rows * n;
+    /* The coefficients serve the basis and the locked vectors. */
+    const int64_t csize = static_cast<int64_t>(kmax > L.nlock ? kmax : L.nlock) * b;
+    const int64_t total = usize + vsize + 3 * bsize + 3 * hsize + 2 * kmax + 2 * csize +
+                          static_cast<int64_t>(b) * b + combine_rows * kmax + vector_rows * n;
     L.block = static_cast<double *>(zero_alloc(total, sizeof(double)));
     if (L.block == nullptr)
         return false;
@@ -196,8 +197,8 @@ bool allocate(lanczos_work &L)
     L.S = take(hsize);
     L.theta = take(kmax);
     L.residual = take(kmax);
-    L.C = take(static_cast<int64_t>(kmax) * b);
-    L.CT = take(static_cast<int64_t>(kmax) * b);
+    L.C = take(csize);
+    L.CT = take(csize);
     L.ST = take(hsize);
     L.R = take(static_cast<int64_t>(b) * b);
     L.row = take(combine_rows * kmax);
@@ -215,6 +216,8 @@ void clear_outcome(lanczos_outcome *why)
     why->rejected = 0;
     why->below = 0;
     why->threads = 0;
+    why->base = 0;
+    why->next = NAN;
 }
 
 /* Stops the team, frees the block and returns cause (a solver_cause). */
@@ -231,12 +234,17 @@ int32_t release(lanczos_work &L, int32_t cause)
  *   P, threads, set   as block_lanczos; want: the wanted pairs
  * Returns solver_done, or the cause of a failure with everything
  * released. */
-int32_t start(lanczos_work &L, const km_pencil &P, int32_t want, int32_t threads,
-              const lanczos_settings &set, lanczos_outcome *why)
+int32_t start(lanczos_work &L, const km_pencil &P, const lanczos_shift &shift, int32_t want,
+              int32_t threads, const lanczos_settings &set, lanczos_outcome *why)
 {
     const int32_t n = P.n;
     L.n = n;
     L.P = P;
+    L.sigma = shift.sigma;
+    L.ldl = shift.sigma != 0.0;
+    L.tiny = shift.tiny;
+    L.Y = shift.nlock > 0 ? shift.locked : nullptr;
+    L.nlock = shift.nlock > 0 ? shift.nlock : 0;
     L.seed = random_seed;
     L.b = block_width(set, want, n);
     L.kmax = basis_limit(set, want, L.b, n);
@@ -246,6 +254,7 @@ int32_t start(lanczos_work &L, const km_pencil &P, int32_t want, int32_t threads
     why->threads = thread_team_size(L.team);
     if (!lanczos_factorise(L, &why->refusal))
         return release(L, L.cause);
+    why->base = L.base;
     /* The inertia count works on a copy of K − σ·M in the factor's place
      * once the basis is final; K itself stays untouched. */
     const int32_t w = lanczos_fresh_block(L, set.start);
@@ -339,7 +348,7 @@ int32_t confirmed_run(lanczos_work &L, int32_t run, int32_t want, double toleran
     if (q < 1)
         return run;
     for (int32_t j = 0; j < q; j++)
-        lambda[j] = 1.0 / L.theta[j];
+        lambda[j] = L.sigma + 1.0 / L.theta[j];
     if (!ritz_rows(L, q, modes, q) ||
         !pencil_residuals(L.P, modes, q, lambda, q, L.residual, L.y, &L.work))
         return step_interrupted;
@@ -436,20 +445,25 @@ int32_t restart_size(const lanczos_work &L, int32_t settled, int32_t target)
  * Returns 1 when the count equals the settled λ below σ, 0 when it is
  * larger or cannot be had (a mode was missed, or the count failed), −1
  * when interrupted or out of memory (L.cause says so). */
-int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome *why)
+int32_t sturm_check(lanczos_work &L, const lanczos_shift &shift, int32_t run, int32_t found,
+                    lanczos_outcome *why)
 {
-    const double lp = 1.0 / L.theta[found - 1];
+    const double lp = L.sigma + 1.0 / L.theta[found - 1];
     double sigma = lp * (1.0 + sigma_gap);
     if (run > found) {
-        const double half = lp + 0.5 * (1.0 / L.theta[found] - lp);
+        const double next = L.sigma + 1.0 / L.theta[found];
+        why->next = next;
+        const double half = lp + 0.5 * (next - lp);
         if (half > lp * (1.0 + sigma_least_gap) && half < sigma)
             sigma = half;
         else if (half >= sigma)
             sigma = half < lp * (1.0 + sigma_widest_gap) ? half : lp * (1.0 + sigma_widest_gap);
     }
+    if (!std::isnan(shift.check))
+        sigma = shift.check;
     int32_t count = -1;
     for (int attempt = 0; attempt < sigma_attempts && count < 0; attempt++) {
-        const int32_t got = lanczos_count(L, sigma, &count);
+        const int32_t got = lanczos_count(L, sigma, shift.check_tiny, &count);
         if (got < 0)
             return -1;
         if (got == 0) {
@@ -457,9 +471,10 @@ int32_t sturm_check(lanczos_work &L, int32_t run, int32_t found, lanczos_outcome
             sigma = sigma * (1.0 + sigma_nudge);
         }
     }
-    int32_t below = 0;
+    /* Below σ: the settled λ, those below the shift and the locked ones. */
+    int32_t below = L.base + L.nlock;
     for (int32_t i = 0; i < run; i++)
-        if (1.0 / L.theta[i] < sigma)
+        if (L.sigma + 1.0 / L.theta[i] < sigma)
             below = below + 1;
     why->sturm = count;
     why->below = below;
@@ -484,7 +499,8 @@ int32_t refill(lanczos_work &L, int32_t settled, int32_t want, int32_t *target,
     if (!L.factored && !lanczos_factorise(L, &why->refusal))
         return -1;
     const int32_t n = L.n, b = L.b, kmax = L.kmax;
-    *target = why->sturm + 1 < n ? why->sturm + 1 : n;
+    const int32_t missing = why->sturm - L.base - L.nlock;
+    *target = missing + 1 < n ? missing + 1 : n;
     if (*target > kmax - restart_room * b)
         *target = kmax - restart_room * b > want ? kmax - restart_room * b : want;
     int32_t kept = step_interrupted;
@@ -509,13 +525,14 @@ enum round_end {
  *   rounds, target       in/out: the rounds so far, the pairs to settle
  *   wn                   out: the fresh vectors kept, when refilled
  *   why                  out: the count and its shift */
-round_end sturm_round(lanczos_work &L, int32_t run, int32_t settled, int32_t want,
-                      int32_t *rounds, int32_t *target, int32_t *wn, lanczos_outcome *why)
+round_end sturm_round(lanczos_work &L, const lanczos_shift &shift, int32_t run, int32_t settled,
+                      int32_t want, int32_t *rounds, int32_t *target, int32_t *wn,
+                      lanczos_outcome *why)
 {
     const int32_t found = run < want ? run : want;
     if (found < 1)
         return round_final;
-    const int32_t verdict = sturm_check(L, run, found, why);
+    const int32_t verdict = sturm_check(L, shift, run, found, why);
     if (verdict < 0)
         return round_failed;
     if (verdict > 0 || *rounds >= sturm_rounds)
@@ -540,7 +557,7 @@ int32_t deliver(lanczos_work &L, int32_t run, int32_t settled, int32_t want, dou
         settled = want;
     why->rejected = settled > run ? settled - run : 0;
     for (int32_t j = 0; j < run; j++)
-        lambda[j] = 1.0 / L.theta[j];
+        lambda[j] = L.sigma + 1.0 / L.theta[j];
     if (!ritz_rows(L, run, modes, run))
         return step_interrupted;
     normalise_columns(modes, L.n, run);
@@ -566,6 +583,16 @@ int32_t block_lanczos(const km_pencil &P, int32_t neig, int32_t *steps, double t
                       int32_t threads, int32_t *nconv, double *lambda, double *modes,
                       lanczos_outcome *why, const lanczos_settings *settings)
 {
+    const lanczos_shift plain = {0.0, nullptr, 0, NAN, sturm_tiny_pivot, sturm_tiny_pivot};
+    return shifted_lanczos(P, plain, neig, steps, tolerance, threads, nconv, lambda, modes, why,
+                           settings);
+}
+
+int32_t shifted_lanczos(const km_pencil &P, const lanczos_shift &shift, int32_t neig,
+                        int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
+                        double *lambda, double *modes, lanczos_outcome *why,
+                        const lanczos_settings *settings)
+{
     const int32_t n = P.n;
     const lanczos_settings &set = settings != nullptr ? *settings : lanczos_defaults;
     clear_outcome(why);
@@ -576,7 +603,7 @@ int32_t block_lanczos(const km_pencil &P, int32_t neig, int32_t *steps, double t
     if (want < 1)
         return solver_vectors_lost;
     lanczos_work L = {};
-    const int32_t started = start(L, P, want, threads, set, why);
+    const int32_t started = start(L, P, shift, want, threads, set, why);
     if (started != solver_done)
         return started;
 
@@ -615,7 +642,7 @@ int32_t block_lanczos(const km_pencil &P, int32_t neig, int32_t *steps, double t
         }
         if (check) {
             const round_end end =
-                sturm_round(L, run, settled, want, &rounds, &target, &wn, why);
+                sturm_round(L, shift, run, settled, want, &rounds, &target, &wn, why);
             if (end == round_failed)
                 return release(L, L.cause);
             if (end == round_final)

@@ -89,6 +89,28 @@ bool project(lanczos_work &L, int32_t c0, int32_t k, int32_t w, int32_t col)
     return true;
 }
 
+/* Z = Z − Y·(Yᵀ·MZ) against the locked vectors, twice, M·Z measured
+ * afresh after each pass and the squared M-norms into norms: what the
+ * solve's rounding leaves along them (the more, the nearer the shift is to
+ * their eigenvalue) never enters the basis. Returns false when the poll
+ * said stop. */
+bool project_locked(lanczos_work &L, int32_t w, double *norms)
+{
+    const int64_t n = L.n;
+    const int32_t r = L.nlock;
+    for (int32_t pass = 0; pass < 2; pass++) {
+        if (!basis_coefficients(L.Y, r, r, L.MZ, w, n, L.C, &L.work))
+            return false;
+        for (int32_t j = 0; j < w; j++)
+            for (int32_t i = 0; i < r; i++)
+                L.CT[static_cast<int64_t>(i) * w + j] = L.C[static_cast<int64_t>(j) * r + i];
+        if (!basis_subtract(L.Y, r, r, L.CT, w, n, L.Z, &L.work, L.team) ||
+            !measure(L, w, norms))
+            return false;
+    }
+    return true;
+}
+
 /* Whether some vector kept at most kept_share of its squared M-norm, where
  * rounding can have left components along V that another pass removes. */
 bool lost_half(const double *before, const double *after, int32_t w)
@@ -113,6 +135,8 @@ bool orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col, double *f
 {
     double before[max_block], after[max_block];
     if (!measure(L, w, first))
+        return false;
+    if (L.nlock > 0 && !project_locked(L, w, first))
         return false;
     if (k < 1)
         return true;

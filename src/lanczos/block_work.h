@@ -44,6 +44,17 @@ struct lanczos_work {
     int32_t k;          /* columns of V in use */
     int32_t ritz_count; /* Ritz pairs the last Rayleigh–Ritz computed */
     int32_t last, w;    /* the newest block: columns last … last + w − 1 */
+    /* The shift: the operator is (K − σ·M)⁻¹·M, whose θ = 1/(λ − σ); 0 for
+     * the plain call, which factorises K by band_cholesky or
+     * sparse_factorise, any other σ by an LDLᵀ (ldl) */
+    double sigma;
+    bool ldl;
+    double tiny;  /* pivot test of the LDLᵀ */
+    int32_t base; /* negative pivots of K − σ·M: the eigenvalues below σ */
+    /* NULL, or nlock M-orthonormal vectors (n rows, stride nlock) that every
+     * new block is made M-orthogonal to, outside the basis and H */
+    const double *Y;
+    int32_t nlock;
 };
 
 /* One block step: Z = A·V_last = K⁻¹·(M·V_last) from M·V_last in X,
@@ -69,17 +80,17 @@ void lanczos_append(lanczos_work &L, int32_t w);
 
 /* The cause of a stop inside a phase: L.cause, or the interrupt. */
 int32_t stop_cause(const lanczos_work &L);
-/* K factorised (band: a fresh copy in L.U; sparse: P.factor's numeric
- * factor). Returns true, or false with L.cause (refused, interrupted, no
+/* K − σ·M factorised (band: a fresh copy in L.U; sparse: P.factor's
+ * numeric factor), its negative pivots in L.base. Returns true, or false with L.cause (refused, interrupted, no
  * memory) and where K was refused in *refusal. */
 bool lanczos_factorise(lanczos_work &L, band_refusal *refusal);
-/* X = K⁻¹·B for w vectors of stride w. Returns false when the poll said
+/* X = (K − σ·M)⁻¹·B for w vectors of stride w. Returns false when the poll said
  * stop or memory failed (L.cause then solver_no_memory). */
 bool lanczos_solve(lanczos_work &L, const double *B, double *X, int32_t w);
-/* The negative pivots of K − σ·M into *count: 1, 0 when untrustworthy, −1
+/* The negative pivots of K − σ·M into *count (pivots held to tiny): 1, 0 when untrustworthy, −1
  * when interrupted or out of memory (L.cause). A band count overwrites the
  * factor. */
-int32_t lanczos_count(lanczos_work &L, double sigma, int32_t *count);
+int32_t lanczos_count(lanczos_work &L, double sigma, double tiny, int32_t *count);
 
 } // namespace torvak
 

@@ -67,6 +67,16 @@ int32_t pencil_width(const km_pencil &P);
  * untrustworthy (band_inertia, sparse_inertia). */
 constexpr double sturm_tiny_pivot = 1e-13;
 
+/* Free-free analyses, relative to the scale ‖K‖₁/‖M‖₁ of the eigenvalues:
+ * the solver works at the shift σ = −free_shift·scale (K − σ·M is then
+ * positive definite for a positive semi-definite K), and an eigenvalue
+ * below rigid_threshold·scale counts as a zero frequency (a rigid-body
+ * mode or a mechanism). Rounding of K alone moves the eigenvalues by about
+ * 1e-16·scale; the rigid count's pivots are held to rigid_tiny_pivot. */
+constexpr double free_shift = 1e-10;
+constexpr double rigid_threshold = 1e-12;
+constexpr double rigid_tiny_pivot = 1e-15;
+
 /* Number of negative pivots of the LDLᵀ factorisation of K − σ·M, which is
  * the number of eigenvalues of K x = λ M x below σ.
  *   K, M      band matrices of order n, half bandwidths hbw and hbw_m ≤ hbw
@@ -74,10 +84,28 @@ constexpr double sturm_tiny_pivot = 1e-13;
  *   sigma     the shift
  *   work      n·hbw doubles
  *   negatives out: the count
- * Returns 1, or 0 when a pivot is so small against its row that the count
- * cannot be trusted (the caller then moves σ). */
+ *   tiny      a pivot not above tiny times the magnitude of its row of
+ *             K − σ·M makes the count untrustworthy
+ * Returns 1, or 0 when a pivot is that small (the caller then moves σ). */
 int32_t band_inertia(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m,
-                     double sigma, double *work, int32_t *negatives);
+                     double sigma, double *work, int32_t *negatives,
+                     double tiny = sturm_tiny_pivot);
+/* The same LDLᵀ in place on work (n rows of hbw: K − σ·M in, D on the
+ * diagonal and D·U right of it out); *bad receives the row of a pivot too
+ * small (−1 when the poll said stop). */
+int32_t band_ldl(double *work, int32_t n, int32_t hbw, double tiny, int32_t *negatives,
+                 int32_t *bad);
+/* The factor of K − σ·M for the solves: band_ldl, then U in place of D·U.
+ * Returns 1, or 0 with the row and pivot of a pivot too small (row −1:
+ * interrupted) in *refusal. */
+int32_t band_shifted_factor(const double *K, const double *M, int32_t n, int32_t hbw,
+                            int32_t hbw_m, double sigma, double tiny, double *work,
+                            int32_t *negatives, band_refusal *refusal);
+/* X = (Uᵀ·D·U)⁻¹·B for m vectors (row-major, stride m) with the factor F
+ * of band_shifted_factor; serial, each entry's terms in a fixed order.
+ * Returns 1, or 0 when the poll (meter) said stop. */
+int32_t band_ldl_solve(const double *F, const double *B, double *X, int32_t n, int32_t hbw,
+                       int32_t m, int64_t *meter = nullptr);
 
 /* ---- basis products (basis_kernels.cpp) --------------------------------- */
 
@@ -117,6 +145,29 @@ struct lanczos_outcome {
                              tolerance (see block_lanczos) */
     int32_t below = 0;    /* the settled eigenvalues below sigma at the count */
     int32_t threads = 0;  /* the size of the thread team it ran with */
+    int32_t base = 0;     /* negative pivots of K − σ·M at the run's shift */
+    double next = 0.0;    /* the settled λ beyond the returned ones, NaN if none */
+};
+
+/* The shift of a run and what it keeps apart, beyond the plain call
+ * (σ = 0, the factor of K).
+ *   sigma       the run returns the lowest eigenvalues above σ, with the
+ *               operator (K − σ·M)⁻¹·M, whose θ = 1/(λ − σ); σ ≠ 0 is
+ *               factorised by LDLᵀ without pivoting (indefinite allowed)
+ *   locked      NULL, or nlock M-orthonormal vectors (n rows, stride nlock)
+ *               that every block is kept M-orthogonal to; the Sturm check
+ *               counts them as found below its shift
+ *   check       NaN: the Sturm check puts its shift after the returned
+ *               pairs; else it counts at check
+ *   check_tiny  pivot test of that count
+ *   tiny        pivot test of the LDLᵀ of K − σ·M (σ ≠ 0) */
+struct lanczos_shift {
+    double sigma;
+    const double *locked;
+    int32_t nlock;
+    double check;
+    double check_tiny;
+    double tiny;
 };
 
 /* Settings a caller may change; lanczos_defaults for the module. */
@@ -153,6 +204,14 @@ int32_t block_lanczos(const double *K, const double *M, int32_t n, int32_t hbw, 
                       int32_t neig, int32_t *steps, double tolerance, int32_t threads,
                       int32_t *nconv, double *lambda, double *modes, lanczos_outcome *why,
                       const lanczos_settings *settings = nullptr);
+/* block_lanczos at a shift (see lanczos_shift): the lowest neig
+ * eigenvalues above σ; why->base is the count below σ, and the Sturm check
+ * compares its count with why->base + the locked + the settled below its
+ * shift. */
+int32_t shifted_lanczos(const km_pencil &P, const lanczos_shift &shift, int32_t neig,
+                        int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
+                        double *lambda, double *modes, lanczos_outcome *why,
+                        const lanczos_settings *settings = nullptr);
 /* The same on a pencil of either storage. With sparse storage K is
  * factorised by CHOLMOD (a refusal as sparse_factorise finds it), the Sturm
  * count is sparse_inertia, the products are serial, and the interrupt poll

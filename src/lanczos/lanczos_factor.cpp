@@ -15,9 +15,42 @@ int32_t stop_cause(const lanczos_work &L)
     return L.cause != solver_done ? L.cause : solver_interrupted;
 }
 
+/* The LDLᵀ of K − σ·M for a shifted run, in either storage. */
+bool shifted_factorise(lanczos_work &L, band_refusal *refusal)
+{
+    int32_t got = 0;
+    if (L.P.sparse != nullptr) {
+        int64_t row = -1, negatives = 0;
+        double pivot = 0.0;
+        const csc_view m = m_view(*L.P.sparse);
+        got = sparse_factorise_shifted(L.P.factor, k_view(*L.P.sparse), &m, L.sigma, L.tiny,
+                                       &negatives, &row, &pivot);
+        if (got < 0) {
+            L.cause = solver_no_memory;
+            return false;
+        }
+        if (got == 1)
+            L.base = static_cast<int32_t>(negatives);
+        else
+            *refusal = {static_cast<int32_t>(row), pivot};
+    } else {
+        got = band_shifted_factor(L.P.K, L.P.M, L.n, L.P.hbw, L.P.hbw_m, L.sigma, L.tiny, L.U,
+                                  &L.base, refusal);
+    }
+    if (got == 1 && !interrupt_requested()) {
+        L.factored = true;
+        return true;
+    }
+    L.cause = got == 1 || refusal->row < 0 || interrupt_latched() ? solver_interrupted
+                                                                   : solver_refused;
+    return false;
+}
+
 bool lanczos_factorise(lanczos_work &L, band_refusal *refusal)
 {
     *refusal = {-1, 0.0};
+    if (L.ldl)
+        return shifted_factorise(L, refusal);
     if (L.P.sparse != nullptr) {
         int64_t row = -1;
         double pivot = 0.0;
@@ -55,6 +88,8 @@ bool lanczos_factorise(lanczos_work &L, band_refusal *refusal)
 
 bool lanczos_solve(lanczos_work &L, const double *B, double *X, int32_t w)
 {
+    if (L.P.sparse == nullptr && L.ldl)
+        return band_ldl_solve(L.U, B, X, L.n, L.P.hbw, w, &L.work) != 0;
     if (L.P.sparse == nullptr)
         return band_substitute(L.U, B, X, L.n, L.P.hbw, w, L.team, &L.work) != 0;
     if (sparse_solve(L.P.factor, B, X, w, &L.work))
@@ -64,11 +99,11 @@ bool lanczos_solve(lanczos_work &L, const double *B, double *X, int32_t w)
     return false;
 }
 
-int32_t lanczos_count(lanczos_work &L, double sigma, int32_t *count)
+int32_t lanczos_count(lanczos_work &L, double sigma, double tiny, int32_t *count)
 {
     if (L.P.sparse == nullptr) {
         L.factored = false;
-        if (band_inertia(L.P.K, L.P.M, L.n, L.P.hbw, L.P.hbw_m, sigma, L.U, count))
+        if (band_inertia(L.P.K, L.P.M, L.n, L.P.hbw, L.P.hbw_m, sigma, L.U, count, tiny))
             return 1;
         if (interrupt_latched()) {
             L.cause = solver_interrupted;
@@ -78,7 +113,7 @@ int32_t lanczos_count(lanczos_work &L, double sigma, int32_t *count)
     }
     int64_t negatives = 0;
     const int32_t got = sparse_inertia(L.P.factor, k_view(*L.P.sparse), m_view(*L.P.sparse),
-                                       sigma, sturm_tiny_pivot, &negatives);
+                                       sigma, tiny, &negatives);
     if (got < 0 || interrupt_requested()) {
         L.cause = got < 0 ? solver_no_memory : solver_interrupted;
         return -1;

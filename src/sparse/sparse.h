@@ -116,6 +116,16 @@ double sparse_factor_entries(const sparse_factor *f);
  * −1 when out of memory. */
 int32_t sparse_factorise(sparse_factor *f, const csc_view &K, double ratio, int64_t *row,
                          double *pivot);
+/* Numeric factorisation of K − σ·M (M NULL: of K) by L·D·Lᵀ without
+ * pivoting, which goes on past negative pivots: a pivot whose magnitude is
+ * not above tiny times the sum of magnitudes of its row of K − σ·M refuses
+ * the matrix (its 0-based row in *row, the pivot in *pivot; row −1 when the
+ * poll said stop); else *negatives counts the negative pivots (the
+ * eigenvalues below σ). The solves then work with this factor. Returns 1,
+ * 0 on refusal, −1 when out of memory. */
+int32_t sparse_factorise_shifted(sparse_factor *f, const csc_view &K, const csc_view *M,
+                                 double sigma, double tiny, int64_t *negatives, int64_t *row,
+                                 double *pivot);
 /* X = K⁻¹·B for the w vectors of the row-major block B (n rows, stride w)
  * with the factor (sparse_solve.cpp); X may be B. meter: NULL, or the
  * interrupt meter, advanced per column of the factor. Returns 1, or 0 when

@@ -109,6 +109,52 @@ int32_t sparse_factorise(sparse_factor *f, const csc_view &K, double ratio, int6
     return 1;
 }
 
+/* The factor of K − σ·M (M NULL: K) into f, each pivot held to tiny times
+ * the magnitudes of its row, the negative pivots counted. */
+int32_t sparse_factorise_shifted(sparse_factor *f, const csc_view &K, const csc_view *M,
+                                 double sigma, double tiny, int64_t *negatives, int64_t *row,
+                                 double *pivot)
+{
+    const int64_t n = f->n;
+    if (f->x == nullptr) {
+        f->x = static_cast<double *>(zero_alloc(factor_values(f), sizeof(double)));
+        f->d = static_cast<double *>(zero_alloc(n, sizeof(double)));
+    } else {
+        for (int64_t e = 0; e < factor_values(f); e++)
+            f->x[e] = 0.0;
+    }
+    double *scale = static_cast<double *>(zero_alloc(n, sizeof(double)));
+    f->factored = 0;
+    int32_t got = -1;
+    if (f->x != nullptr && f->d != nullptr && scale != nullptr)
+        got = supernodal_ldl(f, K, M, sigma, f->x, f->d, scale);
+    *row = -1;
+    *pivot = NAN;
+    if (got == 1) {
+        const int64_t *perm = static_cast<const int64_t *>(f->L->Perm);
+        int64_t count = 0;
+        for (int64_t j = 0; j < n && got == 1; j++) {
+            if (!(std::fabs(f->d[j]) > tiny * scale[perm[j]])) {
+                *row = perm[j];
+                *pivot = f->d[j];
+                got = 0;
+            } else if (f->d[j] < 0.0) {
+                count = count + 1;
+            }
+        }
+        *negatives = count;
+    }
+    zero_free(scale);
+    if (got <= 0) {
+        zero_free(f->x);
+        zero_free(f->d);
+        f->x = f->d = nullptr;
+        return got;
+    }
+    f->factored = 1;
+    return 1;
+}
+
 int64_t factor_values(const sparse_factor *f) { return static_cast<int64_t>(f->L->xsize); }
 
 void sparse_factor_free(sparse_factor *f)
@@ -136,6 +182,12 @@ sparse_factor *sparse_analyse(const csc_view &) { return nullptr; }
 double sparse_factor_entries(const sparse_factor *) { return 0.0; }
 int32_t sparse_factorise(sparse_factor *, const csc_view &, double, int64_t *, double *)
 {
+    return -1;
+}
+int32_t sparse_factorise_shifted(sparse_factor *, const csc_view &, const csc_view *, double,
+                                 double, int64_t *, int64_t *row, double *)
+{
+    *row = -1;
     return -1;
 }
 void sparse_factor_free(sparse_factor *) {}
