@@ -54,7 +54,7 @@ constexpr analysis_options analysis_defaults = {0, eigen_tolerance, max_iteratio
                                                 method_inverse};
 
 /* Shifts listed in analysis_info at most */
-enum { max_shifts = 64 };
+enum { max_shifts = spectrum_shifts };
 
 /* How an analysis ended. */
 enum analysis_status {

@@ -154,6 +154,20 @@ void measure_residuals(const km_pencil &P, const double *modes, const double *la
     zero_free(work);
 }
 
+/* What a free or windowed run adds to info. */
+void spectrum_info(const spectrum_outcome &got, analysis_info *info)
+{
+    info->threads = got.run.threads;
+    info->rigid = got.rigid;
+    info->window_count[0] = got.count_lo;
+    info->window_count[1] = got.count_hi;
+    info->window_modes = got.in_window;
+    info->capped = got.capped;
+    info->nshift = got.nshift < max_shifts ? got.nshift : max_shifts;
+    for (int32_t i = 0; i < info->nshift; i++)
+        info->shift[i] = got.shift[i];
+}
+
 } // namespace
 
 double residual_bound(double tolerance) { return std::sqrt(tolerance); }
@@ -184,7 +198,18 @@ int32_t solve_pencil(const km_pencil &P, int32_t neig, const analysis_options &o
     if (nmass > 0 && block > nmass)
         block = nmass;
     int32_t cause = solver_done;
-    if (opt.method == method_lanczos) {
+    if (opt.method == method_lanczos && (opt.free_modes != 0 || opt.windowed != 0)) {
+        const spectrum_request req = {opt.free_modes, opt.windowed,
+                                      opt.range_lo * opt.range_lo,
+                                      opt.range_hi * opt.range_hi};
+        spectrum_outcome got;
+        cause = spectrum_lanczos(P, req, block, &iteration, opt.tolerance, opt.threads, &nconv,
+                                 lambda, modes, &got);
+        sturm = got.run;
+        refusal = sturm.refusal;
+        if (info != nullptr)
+            spectrum_info(got, info);
+    } else if (opt.method == method_lanczos) {
         cause = block_lanczos(P, block, &iteration, opt.tolerance, opt.threads, &nconv, lambda,
                               modes, &sturm);
         refusal = sturm.refusal;

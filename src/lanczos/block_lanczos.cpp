@@ -243,6 +243,7 @@ int32_t start(lanczos_work &L, const km_pencil &P, const lanczos_shift &shift, i
     L.sigma = shift.sigma;
     L.ldl = shift.sigma != 0.0;
     L.tiny = shift.tiny;
+    L.positive = shift.positive != 0;
     L.Y = shift.nlock > 0 ? shift.locked : nullptr;
     L.nlock = shift.nlock > 0 ? shift.nlock : 0;
     L.seed = random_seed;
@@ -384,7 +385,9 @@ int32_t ritz_pairs(const lanczos_work &L, int32_t target)
 int32_t settle(lanczos_work &L, int32_t wn, double tolerance, int32_t want, int32_t target,
                bool at_limit, double *lambda, double *modes, int32_t *settled, int32_t *run)
 {
-    const int32_t count = ritz_pairs(L, target);
+    /* Above a positive shift the eigenvalues below it give θ < 0: all of
+     * them are computed, so that a restart can keep the extreme ones. */
+    const int32_t count = L.sigma > 0.0 ? L.k : ritz_pairs(L, target);
     if (!ritz(L, count))
         return solver_no_memory;
     int32_t s = wn == 0 ? count : settled_run(L, wn, tolerance);
@@ -417,6 +420,36 @@ bool restart(lanczos_work &L, int32_t q)
     }
     L.k = q;
     return true;
+}
+
+/* Above a positive shift, the eigenvalues just below it give the operator
+ * θ < 0 as large as the wanted ones: discarded at a restart, they would be
+ * found again by the next steps and again and again crowd the basis. The
+ * restart keeps, after its q leading Ritz vectors, those with θ < 0 whose
+ * magnitude reaches the smallest kept θ (at most a block, within the room
+ * of the basis), moved to the columns q … of S. Returns how many. */
+int32_t keep_negative(lanczos_work &L, int32_t q)
+{
+    if (!(L.sigma > 0.0) || q < 1 || L.ritz_count < L.k)
+        return 0;
+    const int64_t kmax = L.kmax;
+    int32_t p = 0;
+    const int32_t room = L.kmax - restart_room * L.b - q;
+    while (p < L.b && p < room && q + p < L.k - 1 - p && L.theta[L.k - 1 - p] < 0.0 &&
+           -L.theta[L.k - 1 - p] >= L.theta[q - 1])
+        p = p + 1;
+    for (int32_t t = 0; t < p; t++) {
+        const int32_t to = q + t, from = L.k - 1 - t;
+        const double a = L.theta[to];
+        L.theta[to] = L.theta[from];
+        L.theta[from] = a;
+        for (int32_t i = 0; i < L.k; i++) {
+            const double v = L.S[to * kmax + i];
+            L.S[to * kmax + i] = L.S[from * kmax + i];
+            L.S[from * kmax + i] = v;
+        }
+    }
+    return p;
 }
 
 /* How many vectors a thick restart keeps: the pairs to settle and a block
@@ -583,7 +616,7 @@ int32_t block_lanczos(const km_pencil &P, int32_t neig, int32_t *steps, double t
                       int32_t threads, int32_t *nconv, double *lambda, double *modes,
                       lanczos_outcome *why, const lanczos_settings *settings)
 {
-    const lanczos_shift plain = {0.0, nullptr, 0, NAN, sturm_tiny_pivot, sturm_tiny_pivot};
+    const lanczos_shift plain = {0.0, nullptr, 0, NAN, sturm_tiny_pivot, sturm_tiny_pivot, 0};
     return shifted_lanczos(P, plain, neig, steps, tolerance, threads, nconv, lambda, modes, why,
                            settings);
 }
@@ -652,7 +685,8 @@ int32_t shifted_lanczos(const km_pencil &P, const lanczos_shift &shift, int32_t 
             break;
         } else if (L.k + wn > L.kmax) {
             /* Thick restart: the leading Ritz vectors, then Z goes on. */
-            if (!restart(L, restart_size(L, settled, target)))
+            const int32_t q = restart_size(L, settled, target);
+            if (!restart(L, q + keep_negative(L, q)))
                 return release(L, stop_cause(L));
         }
         lanczos_append(L, wn);

@@ -49,7 +49,8 @@ struct lanczos_work {
      * sparse_factorise, any other σ by an LDLᵀ (ldl) */
     double sigma;
     bool ldl;
-    double tiny;  /* pivot test of the LDLᵀ */
+    double tiny;   /* pivot test of the LDLᵀ */
+    bool positive; /* a negative pivot of the LDLᵀ refuses it */
     int32_t base; /* negative pivots of K − σ·M: the eigenvalues below σ */
     /* NULL, or nlock M-orthonormal vectors (n rows, stride nlock) that every
      * new block is made M-orthogonal to, outside the basis and H */

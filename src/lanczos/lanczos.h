@@ -57,6 +57,12 @@ int32_t pencil_residuals(const km_pencil &P, const double *X, int32_t m, const d
 /* m_normalise_columns on either storage; work n doubles (sparse only).
  * Returns 1, or 0 when work is needed and NULL. */
 int32_t pencil_m_normalise(const km_pencil &P, double *X, int32_t nc, double *work);
+/* The scale of the eigenvalues ‖K‖₁/‖M‖₁ (1 when K is zero, 0 when M is
+ * zero or a norm is not finite). */
+double pencil_scale(const km_pencil &P);
+/* The negative pivots of LDLᵀ of K − σ·M (pivots held to tiny) into
+ * *count: 1, 0 when untrustworthy, −1 when out of memory or interrupted. */
+int32_t pencil_count(const km_pencil &P, double sigma, double tiny, int32_t *count);
 /* The width the automatic thread rule reads as a half bandwidth: hbw, or
  * the factor's entries per row. */
 int32_t pencil_width(const km_pencil &P);
@@ -160,7 +166,9 @@ struct lanczos_outcome {
  *   check       NaN: the Sturm check puts its shift after the returned
  *               pairs; else it counts at check
  *   check_tiny  pivot test of that count
- *   tiny        pivot test of the LDLᵀ of K − σ·M (σ ≠ 0) */
+ *   tiny        pivot test of the LDLᵀ of K − σ·M (σ ≠ 0)
+ *   positive    1: a negative pivot of that LDLᵀ refuses K (σ < 0 of a
+ *               positive semi-definite K), at the first such row */
 struct lanczos_shift {
     double sigma;
     const double *locked;
@@ -168,6 +176,7 @@ struct lanczos_shift {
     double check;
     double check_tiny;
     double tiny;
+    int32_t positive;
 };
 
 /* Settings a caller may change; lanczos_defaults for the module. */
@@ -220,6 +229,56 @@ int32_t shifted_lanczos(const km_pencil &P, const lanczos_shift &shift, int32_t 
 int32_t block_lanczos(const km_pencil &P, int32_t neig, int32_t *steps, double tolerance,
                       int32_t threads, int32_t *nconv, double *lambda, double *modes,
                       lanczos_outcome *why, const lanczos_settings *settings = nullptr);
+
+/* ---- free-free and windows (spectrum_lanczos.cpp) ----------------------- */
+
+/* What a call asks beyond the lowest pairs of a positive definite K. */
+struct spectrum_request {
+    int32_t free;     /* 1: K positive semi-definite, rigid-body modes first */
+    int32_t windowed; /* 1: the pairs with lo ≤ λ ≤ hi only */
+    double lo, hi;    /* the window in λ = ω², 0 ≤ lo < hi, hi may be +Inf */
+};
+
+/* Shifts listed in a spectrum_outcome at most */
+constexpr int32_t spectrum_shifts = 64;
+
+/* What spectrum_lanczos learnt beyond its result. */
+struct spectrum_outcome {
+    lanczos_outcome run; /* the run whose Sturm check decides the status: the
+                            first that failed, else the last; rejected is the
+                            sum over the runs */
+    int32_t rigid;       /* with free: the eigenvalues below rigid_threshold·scale
+                            by a Sturm count, −1 when not counted */
+    int32_t count_lo, count_hi; /* windowed: the counts below lo and below hi (hi
+                            infinite: below the last check's shift), −1 when not
+                            counted */
+    int32_t in_window;   /* count_hi − count_lo for a finite hi, −1 */
+    int32_t capped;      /* 1: the window holds more than neig pairs */
+    int32_t nshift;      /* shifts of the runs, in order (at most spectrum_shifts kept) */
+    double shift[spectrum_shifts];
+};
+
+/* The lowest neig eigenpairs of K x = λ M x for a positive semi-definite K
+ * (free), or those in a window, by runs of shifted_lanczos.
+ *   free: the shift σ = −free_shift·scale (scale = pencil_scale). The
+ *     eigenvalues below rigid_threshold·scale are counted first; when there
+ *     are r > 0 of them, a first run finds those r (its Sturm check counts
+ *     at that threshold), and a second run at the same shift, kept
+ *     M-orthogonal to them, finds the rest: the rigid modes, whose θ = 1/|σ|
+ *     is far the largest, never enter its projected problem, so they cost
+ *     the other pairs no accuracy. λ of a rigid mode is at least 0.
+ *   windowed: the counts below lo (the factor at σ = lo, or 0 when lo is 0)
+ *     and below hi give the pairs in the window; at most neig of them, the
+ *     lowest, are wanted (capped). Runs of at most slice_pairs pairs go up
+ *     from lo, each at a shift between the last pair found and the next,
+ *     and each proved by its factor's count and its Sturm check. A bound
+ *     on an eigenvalue to rounding moves a little outward.
+ * Arguments as block_lanczos (steps: the limit of each run; out: the steps
+ * of all runs, negated when a limit stopped one). Returns the solver_cause;
+ * the pairs found before a run that stopped short are returned with it. */
+int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_t neig,
+                         int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
+                         double *lambda, double *modes, spectrum_outcome *why);
 
 } // namespace torvak
 

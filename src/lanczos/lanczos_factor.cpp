@@ -37,6 +37,24 @@ bool shifted_factorise(lanczos_work &L, band_refusal *refusal)
         got = band_shifted_factor(L.P.K, L.P.M, L.n, L.P.hbw, L.P.hbw_m, L.sigma, L.tiny, L.U,
                                   &L.base, refusal);
     }
+    if (got == 1 && L.positive && L.base > 0) {
+        /* K − σ·M at σ < 0 must be positive definite: a negative pivot
+         * means K is not positive semi-definite. */
+        int64_t row = -1;
+        double pivot = 0.0;
+        if (L.P.sparse != nullptr) {
+            sparse_first_negative(L.P.factor, &row, &pivot);
+        } else {
+            for (int64_t i = 0; i < L.n && row < 0; i++)
+                if (L.U[i * L.P.hbw] < 0.0) {
+                    row = i;
+                    pivot = L.U[i * L.P.hbw];
+                }
+        }
+        *refusal = {static_cast<int32_t>(row), pivot};
+        L.cause = solver_refused;
+        return false;
+    }
     if (got == 1 && !interrupt_requested()) {
         L.factored = true;
         return true;

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include "base/base.h"
+
 namespace torvak {
 
 km_pencil band_pencil(const double *K, const double *M, int32_t n, int32_t hbw, int32_t hbw_m)
@@ -79,6 +81,42 @@ int32_t pencil_m_normalise(const km_pencil &P, double *X, int32_t nc, double *wo
         }
     }
     return 1;
+}
+
+double pencil_scale(const km_pencil &P)
+{
+    double nk = 0.0, nm = 0.0;
+    if (P.sparse == nullptr) {
+        nk = band_norm1(P.K, P.n, P.hbw);
+        nm = band_norm1(P.M, P.n, P.hbw_m);
+    } else {
+        nk = sparse_norm1(k_view(*P.sparse));
+        nm = sparse_norm1(m_view(*P.sparse));
+    }
+    if (!(nm > 0.0) || !std::isfinite(nk) || !std::isfinite(nm))
+        return 0.0;
+    return nk > 0.0 ? nk / nm : 1.0;
+}
+
+int32_t pencil_count(const km_pencil &P, double sigma, double tiny, int32_t *count)
+{
+    if (P.sparse == nullptr) {
+        double *work = static_cast<double *>(
+            zero_alloc(static_cast<int64_t>(P.n) * P.hbw, sizeof(double)));
+        if (work == nullptr)
+            return -1;
+        const int32_t got = band_inertia(P.K, P.M, P.n, P.hbw, P.hbw_m, sigma, work, count, tiny);
+        zero_free(work);
+        return got == 0 && interrupt_latched() ? -1 : got;
+    }
+    int64_t negatives = 0;
+    const int32_t got = sparse_inertia(P.factor, k_view(*P.sparse), m_view(*P.sparse), sigma,
+                                       tiny, &negatives);
+    if (got < 0 || (got == 0 && interrupt_latched()))
+        return -1;
+    if (got == 1)
+        *count = static_cast<int32_t>(negatives);
+    return got;
 }
 
 int32_t pencil_width(const km_pencil &P)

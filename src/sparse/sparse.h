@@ -126,6 +126,9 @@ int32_t sparse_factorise(sparse_factor *f, const csc_view &K, double ratio, int6
 int32_t sparse_factorise_shifted(sparse_factor *f, const csc_view &K, const csc_view *M,
                                  double sigma, double tiny, int64_t *negatives, int64_t *row,
                                  double *pivot);
+/* The first negative pivot of the factor in its order: 1 with its 0-based
+ * row of K in *row and the pivot, else 0. */
+int32_t sparse_first_negative(const sparse_factor *f, int64_t *row, double *pivot);
 /* X = K⁻¹·B for the w vectors of the row-major block B (n rows, stride w)
  * with the factor (sparse_solve.cpp); X may be B. meter: NULL, or the
  * interrupt meter, advanced per column of the factor. Returns 1, or 0 when

@@ -155,6 +155,20 @@ int32_t sparse_factorise_shifted(sparse_factor *f, const csc_view &K, const csc_
     return 1;
 }
 
+int32_t sparse_first_negative(const sparse_factor *f, int64_t *row, double *pivot)
+{
+    if (f->d == nullptr)
+        return 0;
+    const int64_t *perm = static_cast<const int64_t *>(f->L->Perm);
+    for (int64_t j = 0; j < f->n; j++)
+        if (f->d[j] < 0.0) {
+            *row = perm[j];
+            *pivot = f->d[j];
+            return 1;
+        }
+    return 0;
+}
+
 int64_t factor_values(const sparse_factor *f) { return static_cast<int64_t>(f->L->xsize); }
 
 void sparse_factor_free(sparse_factor *f)
@@ -190,6 +204,7 @@ int32_t sparse_factorise_shifted(sparse_factor *, const csc_view &, const csc_vi
     *row = -1;
     return -1;
 }
+int32_t sparse_first_negative(const sparse_factor *, int64_t *, double *) { return 0; }
 void sparse_factor_free(sparse_factor *) {}
 
 #endif

@@ -38,7 +38,7 @@ struct strip_pencils {
     sparse_km a = {};
     sparse_factor *factor = nullptr;
 
-    strip_pencils(int32_t nx, int32_t ny, int32_t kind)
+    strip_pencils(int32_t nx, int32_t ny, int32_t kind, bool clamped = true)
     {
         const strip_mesh s = make_strip(nx, ny, true, true);
         const int32_t ndof = 2, nnode = s.nnode;
@@ -48,10 +48,10 @@ struct strip_pencils {
             ep.insert(ep.end(), {0.1, 2.0e3 * (1.0 + 0.003 * (e % 17)), 0.3});
         std::vector<int32_t> codes(nnode, 0);
         for (int32_t v = 0; v < nnode; v++) {
-            codes[v] = s.xy[2 * v] == 0.0 ? 12 : 0;
+            codes[v] = clamped && s.xy[2 * v] == 0.0 ? 12 : 0;
             mk[2 * v + 1] = 0.002 * (v % 7);
         }
-        sc[ndofs - 1] = 35.0;
+        sc[ndofs - 1] = clamped ? 35.0 : 0.0;
         const double rho = 7.85;
         const element_density density = {&rho, 0, kind};
 
@@ -353,6 +353,59 @@ TEST(SparseLanczos, InterruptEndsTheCallWithNothing)
         EXPECT_EQ(alloc_live_count(), live);
     }
     expect_same_bits(run(p.sparse(), 5), clean);
+}
+
+} // namespace
+
+namespace {
+
+/* A free strip (three rigid-body modes in the plane) and a window of it:
+ * the same pairs on both storages, the rigid ones first. */
+TEST(SparseLanczos, FreeStripAndItsWindowsOnBothStorages)
+{
+    SKIP_WITHOUT_CHOLMOD();
+    strip_pencils s(30, 3, mass_consistent, false);
+    struct request_case {
+        spectrum_request req;
+        int32_t neig;
+    } cases[] = {{{1, 0, 0.0, 0.0}, 10}, {{0, 1, 0.0, 0.0}, 12}, {{1, 1, 0.0, 0.0}, 12}};
+    /* The window: from the fifth elastic eigenvalue to beyond the tenth. */
+    std::vector<double> lambda(20), modes(static_cast<size_t>(s.n) * 20);
+    spectrum_outcome why;
+    int32_t steps = 10000, nconv = 0;
+    ASSERT_EQ(spectrum_lanczos(s.band(), cases[0].req, 16, &steps, 1e-10, 1, &nconv,
+                               lambda.data(), modes.data(), &why),
+              solver_done);
+    ASSERT_EQ(nconv, 16);
+    EXPECT_EQ(why.rigid, 3);
+    const double lo = 0.5 * (lambda[6] + lambda[7]), hi = 0.5 * (lambda[13] + lambda[14]);
+    cases[1].req.lo = cases[2].req.lo = lo;
+    cases[1].req.hi = cases[2].req.hi = hi;
+    for (const request_case &c : cases) {
+        spectrum_outcome wb, ws;
+        std::vector<double> lb(c.neig), ls(c.neig), mb(static_cast<size_t>(s.n) * c.neig),
+            ms(mb.size());
+        int32_t nb = 0, ns = 0, sb = 10000, ss = 10000;
+        ASSERT_EQ(spectrum_lanczos(s.band(), c.req, c.neig, &sb, 1e-10, 1, &nb, lb.data(),
+                                   mb.data(), &wb),
+                  solver_done);
+        ASSERT_EQ(spectrum_lanczos(s.sparse(), c.req, c.neig, &ss, 1e-10, 1, &ns, ls.data(),
+                                   ms.data(), &ws),
+                  solver_done);
+        const int32_t expect = c.req.windowed ? 7 : c.neig;
+        ASSERT_EQ(nb, expect);
+        ASSERT_EQ(ns, expect);
+        EXPECT_EQ(ws.rigid, wb.rigid);
+        EXPECT_EQ(ws.count_lo, wb.count_lo);
+        EXPECT_EQ(ws.count_hi, wb.count_hi);
+        EXPECT_EQ(ws.run.sturm_ok, 1);
+        const int32_t offset = c.req.windowed ? 7 : 0;
+        for (int32_t j = 0; j < expect; j++) {
+            const double scale = lambda[offset + j] > 1.0 ? lambda[offset + j] : 1.0;
+            EXPECT_NEAR(ls[j], lambda[offset + j], 1e-9 * scale) << j;
+            EXPECT_NEAR(lb[j], lambda[offset + j], 1e-9 * scale) << j;
+        }
+    }
 }
 
 } // namespace

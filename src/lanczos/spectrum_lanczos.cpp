@@ -1,0 +1,411 @@
+/* Free-free structures and frequency windows: runs of shifted_lanczos,
+ * each proved by Sturm counts.
+ *   P          the pencil (K positive semi-definite with req.free)
+ *   req        free, and the window lo ≤ λ ≤ hi
+ *   neig       wanted pairs at most
+ *   steps      in: the step limit of each run; out: all runs' steps,
+ *              negated when a limit stopped one
+ *   tolerance, threads   as block_lanczos
+ *   nconv, lambda, modes out: the pairs, λ ascending, unit-length modes
+ *              (stride nconv)
+ *   why        out: the counts, the shifts, the deciding run
+ * A free call first counts the eigenvalues below rigid_threshold·scale
+ * (scale = ‖K‖₁/‖M‖₁). With r > 0 of them, a run at σ = −free_shift·scale
+ * finds those r (its Sturm count is at the threshold), and the next run at
+ * the same σ is kept M-orthogonal to them: their θ = 1/|σ| is far the
+ * largest of the operator, and inside one projected problem its rounding
+ * would swamp the θ of the elastic pairs.
+ * A window first counts below lo and below hi; the runs then go up from
+ * lo, slice_pairs pairs at most each. A slice after the first works at a
+ * shift halfway between the last pair found and the next settled one, so
+ * that no eigenvalue sits close below it, and its factor's count must
+ * equal the pairs found so far (else it falls back to the previous Sturm
+ * check's shift, whose count is proved). The lowest pairs found above lo
+ * up to the count in the window are the window's: the counts prove that
+ * none is missing. */
+#include "lanczos.h"
+
+#include <cmath>
+
+#include "base/base.h"
+#include "block_work.h"
+
+namespace torvak {
+
+namespace {
+
+/* Pairs per slice of a window at most: shift-invert converges fast for the
+ * pairs near its shift, slowly far above it */
+constexpr int32_t slice_pairs = 40;
+/* A bound of a window on an eigenvalue to rounding moves outward by
+ * bound_nudge, relative, at most bound_attempts times; the rigid count's
+ * threshold doubles instead */
+constexpr int32_t bound_attempts = 6;
+constexpr double bound_nudge = 1e-7;
+
+/* The first shift of a window: clear of eigenvalues by clear_margin,
+ * relative, on both sides, else moved down from lo by shift_drop in turn */
+constexpr double clear_margin = 1e-5;
+constexpr int32_t shift_moves = 4;
+constexpr double shift_drop[shift_moves] = {1e-3, 1e-2, 3e-2, 1e-1};
+/* Pairs at the top of a slice among whose gaps the next shift is placed */
+constexpr int32_t split_pairs = 6;
+
+/* The pairs found so far (λ and column-major vectors, room for cap) and a
+ * run's output (row-major, stride its count). */
+struct collector {
+    int64_t n;
+    int32_t cap, have;
+    double *lambda, *vec, *run_lambda, *run_modes, *locked;
+};
+
+/* The first count of a run's got pairs join the collection. */
+void take_pairs(collector &c, int32_t got, int32_t count)
+{
+    for (int32_t j = 0; j < count; j++) {
+        c.lambda[c.have + j] = c.run_lambda[j];
+        double *v = c.vec + static_cast<int64_t>(c.have + j) * c.n;
+        for (int64_t r = 0; r < c.n; r++)
+            v[r] = c.run_modes[r * got + j];
+    }
+    c.have = c.have + count;
+}
+
+/* The run's pairs from index skip on move to the front of its output
+ * (stride got becomes got − skip). */
+void shift_pairs(collector &c, int32_t got, int32_t skip)
+{
+    if (skip <= 0)
+        return;
+    const int32_t left = got - skip;
+    for (int32_t j = 0; j < left; j++)
+        c.run_lambda[j] = c.run_lambda[j + skip];
+    for (int64_t r = 0; r < c.n; r++)
+        for (int32_t j = 0; j < left; j++)
+            c.run_modes[r * left + j] = c.run_modes[r * got + skip + j];
+}
+
+/* The shift of the next slice, after the slice's last `took` pairs were
+ * collected: halfway across the widest gap among its top split_pairs pairs
+ * and next (NaN: none known); the pairs above that gap are given back.
+ * fallback: the check's shift, when no gap is usable. */
+double next_shift(collector &c, int32_t took, double next, double fallback)
+{
+    const int32_t top = c.have - 1;
+    int32_t lowest = c.have - (took < split_pairs ? took : split_pairs);
+    if (lowest < 1)
+        lowest = 1;
+    int32_t best = -1;
+    double widest = 0.0;
+    if (std::isfinite(next) && next > c.lambda[top]) {
+        best = c.have;
+        widest = (next - c.lambda[top]) / next;
+    }
+    for (int32_t j = top; j >= lowest; j--) {
+        const double gap = (c.lambda[j] - c.lambda[j - 1]) / c.lambda[j];
+        if (gap > 2.0 * widest) {
+            best = j;
+            widest = gap;
+        }
+    }
+    if (best < 0 || !(widest > 0.0))
+        return fallback;
+    const double above = best == c.have ? next : c.lambda[best];
+    const double sigma = c.lambda[best - 1] + 0.5 * (above - c.lambda[best - 1]);
+    if (!(sigma > 0.0))
+        return fallback;
+    c.have = best;
+    return sigma;
+}
+
+/* The settings every run shares and what the runs add up to. */
+struct runner {
+    const km_pencil &P;
+    int32_t limit, taken;
+    bool stopped;
+    double tolerance;
+    int32_t threads;
+    int32_t rejected;
+    spectrum_outcome *why;
+};
+
+/* One run at shift s for want pairs (block: 0 or the block width). */
+int32_t run_at(runner &u, collector &c, const lanczos_shift &s, int32_t want, int32_t block,
+               int32_t *got, lanczos_outcome *o)
+{
+    const lanczos_settings set = {block, 0, nullptr};
+    int32_t steps = u.limit;
+    if (u.why->nshift < spectrum_shifts)
+        u.why->shift[u.why->nshift] = s.sigma;
+    u.why->nshift = u.why->nshift + 1;
+    const int32_t cause = shifted_lanczos(u.P, s, want, &steps, u.tolerance, u.threads, got,
+                                          c.run_lambda, c.run_modes, o, &set);
+    u.taken = u.taken + (steps < 0 ? -steps : steps);
+    u.stopped = u.stopped || steps < 0;
+    u.rejected = u.rejected + o->rejected;
+    return cause;
+}
+
+/* A trusted count at sigma, moved by factor (nudged relative) while a pivot
+ * is too small: 1 with the count and the shift used, 0 when none could be
+ * trusted, −1 when interrupted or out of memory. */
+int32_t count_near(const km_pencil &P, double *sigma, double tiny, double factor,
+                   int32_t *count)
+{
+    for (int32_t attempt = 0; attempt < bound_attempts; attempt++) {
+        const int32_t got = pencil_count(P, *sigma, tiny, count);
+        if (got != 0)
+            return got;
+        *sigma = *sigma * factor;
+    }
+    return 0;
+}
+
+/* The cause of a failed count. */
+int32_t count_failure() { return interrupt_latched() ? solver_interrupted : solver_no_memory; }
+
+void clear(spectrum_outcome *why)
+{
+    *why = spectrum_outcome{};
+    why->run.refusal = {-1, 0.0};
+    why->run.sturm = -1;
+    why->run.next = NAN;
+    why->rigid = -1;
+    why->count_lo = why->count_hi = -1;
+    why->in_window = -1;
+}
+
+} // namespace
+
+int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_t neig,
+                         int32_t *steps, double tolerance, int32_t threads, int32_t *nconv,
+                         double *lambda, double *modes, spectrum_outcome *why)
+{
+    clear(why);
+    *nconv = 0;
+    const int64_t n = P.n;
+    if (n < 1)
+        return solver_no_rows;
+    const int32_t cap = neig < P.n ? neig : P.n;
+    if (cap < 1)
+        return solver_vectors_lost;
+    const double scale = pencil_scale(P);
+    const bool free = req.free != 0 && scale > 0.0;
+    const double below = free ? -free_shift * scale : 0.0;
+
+    /* The counts that bound the answer. */
+    int32_t rigid = -1;
+    double tau = rigid_threshold * scale;
+    if (free) {
+        int32_t count = 0;
+        const int32_t got = count_near(P, &tau, rigid_tiny_pivot, 2.0, &count);
+        if (got < 0)
+            return count_failure();
+        rigid = got == 1 ? count : -1;
+        why->rigid = rigid;
+    }
+    double sigma = below;
+    int32_t need = cap, count_lo = 0;
+    if (req.windowed) {
+        if (req.lo > 0.0) {
+            sigma = req.lo;
+            const int32_t got = count_near(P, &sigma, sturm_tiny_pivot, 1.0 - bound_nudge,
+                                           &count_lo);
+            if (got < 0)
+                return count_failure();
+            if (got == 0)
+                return solver_refused;
+        }
+        why->count_lo = count_lo;
+        if (std::isfinite(req.hi)) {
+            double hi = req.hi;
+            int32_t count_hi = 0;
+            const int32_t got =
+                count_near(P, &hi, sturm_tiny_pivot, 1.0 + bound_nudge, &count_hi);
+            if (got < 0)
+                return count_failure();
+            if (got == 1) {
+                why->count_hi = count_hi;
+                why->in_window = count_hi - count_lo;
+                why->capped = why->in_window > cap ? 1 : 0;
+                need = why->in_window < cap ? why->in_window : cap;
+            }
+        }
+    }
+
+    /* The first shift of a window keeps clear of eigenvalues: one within
+     * clear_margin of it, above or below, would have a θ so large that the
+     * rounding of the projected problem swamps the others. It moves down
+     * until the counts on both sides of it agree; the pairs between it and
+     * lo are found and left out (skip). */
+    int32_t skip = 0;
+    if (req.windowed && req.lo > 0.0 && need > 0) {
+        for (int32_t attempt = 0; attempt <= shift_moves; attempt++) {
+            double under = sigma * (1.0 - clear_margin), over = sigma * (1.0 + clear_margin);
+            int32_t a = 0, z = 0;
+            const int32_t ga = count_near(P, &under, sturm_tiny_pivot, 1.0 - bound_nudge, &a);
+            const int32_t gz = count_near(P, &over, sturm_tiny_pivot, 1.0 + bound_nudge, &z);
+            if (ga < 0 || gz < 0)
+                return count_failure();
+            if ((ga == 1 && gz == 1 && a == z) || attempt == shift_moves)
+                break;
+            sigma = req.lo * (1.0 - shift_drop[attempt]);
+        }
+        if (sigma < req.lo) {
+            int32_t at = 0;
+            const int32_t got = count_near(P, &sigma, sturm_tiny_pivot, 1.0 - bound_nudge, &at);
+            if (got < 0)
+                return count_failure();
+            if (got == 0)
+                return solver_refused;
+            skip = count_lo - at;
+        }
+    }
+
+    /* A run returns at most cap pairs, the rigid run all r. */
+    const int64_t room = rigid > cap + skip ? rigid : cap + skip;
+    collector c = {n, cap, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+    c.lambda = static_cast<double *>(zero_alloc(cap + room, sizeof(double)));
+    c.vec = static_cast<double *>(zero_alloc(n * (cap + room), sizeof(double)));
+    if (c.lambda == nullptr || c.vec == nullptr) {
+        zero_free(c.lambda);
+        zero_free(c.vec);
+        return solver_no_memory;
+    }
+    c.run_lambda = c.lambda + cap;
+    c.run_modes = c.vec + n * cap;
+    runner u = {P, *steps, 0, false, tolerance, threads, 0, why};
+    lanczos_outcome o = {};
+    int32_t cause = solver_done;
+    int32_t nlock = 0;
+
+    /* The rigid-body modes, when the window starts at zero. */
+    if (free && rigid > 0 && sigma < 0.0 && need > 0) {
+        const lanczos_shift s = {below, nullptr, 0, tau, rigid_tiny_pivot, sturm_tiny_pivot, 1};
+        const int32_t block = rigid < 2 || rigid > max_block ? 0 : rigid;
+        int32_t got = 0;
+        cause = run_at(u, c, s, rigid, block, &got, &o);
+        if (cause == solver_done) {
+            /* The locked vectors, and n doubles of work for their scaling. */
+            c.locked = static_cast<double *>(zero_alloc(n * (got + 1), sizeof(double)));
+            if (c.locked == nullptr) {
+                cause = solver_no_memory;
+            } else {
+                for (int64_t p = 0; p < n * got; p++)
+                    c.locked[p] = c.run_modes[p];
+                pencil_m_normalise(P, c.locked, got, c.locked + n * got);
+                nlock = got;
+                take_pairs(c, got, got < need ? got : need);
+                if (o.sturm_ok == 0 || got < rigid)
+                    need = c.have; /* the deciding run has spoken */
+            }
+        }
+    }
+
+    /* The pairs above σ, a slice at a time. */
+    double proved = NAN;
+    bool fell_back = false, first = true;
+    int32_t nudges = 0;
+    while (cause == solver_done && c.have < need) {
+        int32_t want = need - c.have;
+        if (req.windowed && want > slice_pairs)
+            want = slice_pairs;
+        const bool negative = sigma < 0.0;
+        const lanczos_shift s = {sigma,
+                                 negative && nlock > 0 ? c.locked : nullptr,
+                                 negative ? nlock : 0,
+                                 NAN,
+                                 sturm_tiny_pivot,
+                                 sturm_tiny_pivot,
+                                 negative ? 1 : 0};
+        int32_t got = 0;
+        lanczos_outcome r = {};
+        cause = run_at(u, c, s, want + skip, 0, &got, &r);
+        if (cause == solver_refused && sigma > 0.0 && nudges < bound_attempts) {
+            /* σ on an eigenvalue to rounding: a little lower for the first
+             * slice (the pairs below lo are left out by their count), a
+             * little higher for a later one (whose shift lies inside a gap
+             * of the pairs found). */
+            nudges = nudges + 1;
+            sigma = sigma * (first ? 1.0 - bound_nudge : 1.0 + bound_nudge);
+            cause = solver_done;
+            continue;
+        }
+        if (cause != solver_done) {
+            o = r;
+            break;
+        }
+        /* Below σ must lie exactly the pairs found so far (and those below
+         * lo); a shift halfway to the next pair that jumped one falls back
+         * to the last proved shift once. The first slice's count tells how
+         * many of its pairs lie below lo. */
+        if (first && sigma > 0.0) {
+            if (r.base != count_lo - skip) {
+                o = r;
+                o.sturm_ok = 0;
+                o.sturm = r.base;
+                o.below = count_lo;
+                break;
+            }
+        }
+        const int32_t expected = sigma < 0.0 ? 0 : count_lo + c.have;
+        if (!first && sigma > 0.0 && r.base != expected) {
+            if (!fell_back && !std::isnan(proved)) {
+                fell_back = true;
+                sigma = proved;
+                continue;
+            }
+            o = r;
+            o.sturm = r.base;
+            o.below = expected;
+            o.sturm_ok = 0;
+            break;
+        }
+        fell_back = false;
+        o = r;
+        /* The pairs below lo are dropped; of the rest at most want. */
+        const int32_t usable = got - skip > 0 ? got - skip : 0;
+        const int32_t take = usable < want ? usable : want;
+        shift_pairs(c, got, skip);
+        take_pairs(c, got - skip, take);
+        const bool whole = got - skip >= want;
+        skip = 0;
+        first = false;
+        /* A short slice (pairs held back near a bound on an eigenvalue)
+         * is proved up to its last pair all the same: the next one goes
+         * on from there. A failed check, or the step limit, ends it. */
+        if (r.sturm_ok == 0 || take == 0 || u.stopped || c.have >= need)
+            break;
+        /* The next shift: halfway across the widest of the gaps between
+         * the slice's top pairs and the next settled one, the pairs above
+         * it given back (the next slice finds them again, far from its
+         * shift). */
+        proved = r.sigma;
+        const double next = whole && std::isfinite(r.next) ? r.next : NAN;
+        sigma = next_shift(c, take, next, r.sigma);
+    }
+
+    if (cause == solver_done) {
+        if (req.windowed && why->count_hi < 0)
+            why->count_hi = o.sturm;
+        if (free)
+            for (int32_t j = 0; j < c.have; j++)
+                c.lambda[j] = c.lambda[j] > 0.0 ? c.lambda[j] : 0.0;
+        for (int32_t j = 0; j < c.have; j++) {
+            lambda[j] = c.lambda[j];
+            const double *v = c.vec + static_cast<int64_t>(j) * n;
+            for (int64_t r = 0; r < n; r++)
+                modes[r * c.have + j] = v[r];
+        }
+        *nconv = c.have;
+        *steps = u.stopped ? -u.taken : u.taken;
+    }
+    why->run = o;
+    why->run.rejected = u.rejected;
+    zero_free(c.lambda);
+    zero_free(c.vec);
+    zero_free(c.locked);
+    return cause;
+}
+
+} // namespace torvak

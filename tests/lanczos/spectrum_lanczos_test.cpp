@@ -1,0 +1,258 @@
+/* Free-free pencils and frequency windows by spectrum_lanczos, against the
+ * dense solution and the closed form of a grid. */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "eigen/eigen.h"
+#include "lanczos/lanczos.h"
+#include "lanczos/pencils.h"
+
+using namespace torvak;
+
+namespace {
+
+struct spectrum_result {
+    int32_t cause = -1, nconv = -5, steps = 0;
+    std::vector<double> lambda, modes;
+    spectrum_outcome why = {};
+};
+
+spectrum_result run(const pencil &p, const spectrum_request &req, int32_t neig,
+                    int32_t threads = 1, double tol = 1e-10)
+{
+    spectrum_result r;
+    r.lambda.assign(std::max(neig, 1), 0.0);
+    r.modes.assign(static_cast<size_t>(p.n) * std::max(neig, 1), 0.0);
+    r.steps = 10000;
+    const km_pencil P = band_pencil(p.K.data(), p.M.data(), p.n, p.hbw, p.hbw);
+    r.cause = spectrum_lanczos(P, req, neig, &r.steps, tol, threads, &r.nconv, r.lambda.data(),
+                               r.modes.data(), &r.why);
+    return r;
+}
+
+/* ‖K·x − λ·M·x‖ / ((‖K‖₁ + |λ|·‖M‖₁)·‖x‖) of pair j, and the largest
+ * |x_iᵀ·M·x_j| / (‖x_i‖_M·‖x_j‖_M) over i ≠ j. */
+double residual(const pencil &p, const spectrum_result &r, int32_t j)
+{
+    const int32_t n = p.n;
+    std::vector<double> x(n), kx(n), mx(n);
+    for (int32_t i = 0; i < n; i++)
+        x[i] = r.modes[static_cast<size_t>(i) * r.nconv + j];
+    band_block_product(p.K.data(), x.data(), kx.data(), n, p.hbw, 1);
+    band_block_product(p.M.data(), x.data(), mx.data(), n, p.hbw, 1);
+    double res = 0, len = 0;
+    for (int32_t i = 0; i < n; i++) {
+        const double d = kx[i] - r.lambda[j] * mx[i];
+        res += d * d;
+        len += x[i] * x[i];
+    }
+    return std::sqrt(res / len) /
+           (band_norm1(p.K.data(), n, p.hbw) + std::fabs(r.lambda[j]) * band_norm1(p.M.data(), n, p.hbw));
+}
+
+double worst_m_cosine(const pencil &p, const spectrum_result &r)
+{
+    const int32_t n = p.n, q = r.nconv;
+    std::vector<double> X(static_cast<size_t>(n) * q), MX(X.size());
+    for (int32_t i = 0; i < n; i++)
+        for (int32_t j = 0; j < q; j++)
+            X[static_cast<size_t>(i) * q + j] = r.modes[static_cast<size_t>(i) * q + j];
+    band_block_product(p.M.data(), X.data(), MX.data(), n, p.hbw, q);
+    auto dot = [&](int32_t a, int32_t b) {
+        double s = 0;
+        for (int32_t i = 0; i < n; i++)
+            s += X[static_cast<size_t>(i) * q + a] * MX[static_cast<size_t>(i) * q + b];
+        return s;
+    };
+    double worst = 0;
+    for (int32_t a = 0; a < q; a++)
+        for (int32_t b = 0; b < a; b++)
+            worst = std::max(worst, std::fabs(dot(a, b)) / std::sqrt(dot(a, a) * dot(b, b)));
+    return worst;
+}
+
+/* A free-free beam: the soft-spring beam without its springs. */
+pencil free_beam(int32_t ne) { return soft_spring_beam(ne, 2.1e5, 7.85, 3.0, 0.0); }
+
+/* The lowest neig eigenvalues of K x = λ M x for a singular K, by the plain
+ * solver on K + c·M (positive definite, eigenvalues λ + c): a reference far
+ * closer for the bending modes than the dense solution, whose rounding is
+ * of the largest eigenvalue's scale. */
+std::vector<double> shifted_reference(const pencil &p, double c, int32_t neig)
+{
+    std::vector<double> K = p.K;
+    for (size_t e = 0; e < K.size(); e++)
+        K[e] = K[e] + c * p.M[e];
+    std::vector<double> lambda(neig), modes(static_cast<size_t>(p.n) * neig);
+    int32_t steps = 10000, nconv = 0;
+    lanczos_outcome why;
+    EXPECT_EQ(block_lanczos(K.data(), p.M.data(), p.n, p.hbw, p.hbw, neig, &steps, 1e-12, 1,
+                            &nconv, lambda.data(), modes.data(), &why),
+              solver_done);
+    EXPECT_EQ(nconv, neig);
+    for (double &l : lambda)
+        l = l - c;
+    return lambda;
+}
+
+TEST(SpectrumLanczos, FreeBeamGivesTwoRigidModesThenTheBendingModes)
+{
+    pencil p = free_beam(40);
+    solve_dense(p);
+    const int32_t neig = 8;
+    const std::vector<double> reference = shifted_reference(p, p.lambda[2], neig);
+    const spectrum_result r = run(p, {1, 0, 0.0, 0.0}, neig);
+    ASSERT_EQ(r.cause, solver_done);
+    ASSERT_EQ(r.nconv, neig);
+    EXPECT_EQ(r.why.rigid, 2);
+    EXPECT_EQ(r.why.run.sturm_ok, 1);
+    EXPECT_EQ(r.why.nshift, 2) << "one run for the rigid modes, one for the rest";
+    EXPECT_LT(r.why.shift[0], 0.0);
+    const double scale = band_norm1(p.K.data(), p.n, p.hbw) / band_norm1(p.M.data(), p.n, p.hbw);
+    for (int32_t j = 0; j < neig; j++) {
+        EXPECT_GE(r.lambda[j], 0.0) << j;
+        EXPECT_LT(residual(p, r, j), 1e-12) << j;
+        if (j < 2) {
+            EXPECT_LT(r.lambda[j], rigid_threshold * scale) << j;
+        } else {
+            EXPECT_NEAR(r.lambda[j], reference[j], 1e-10 * reference[j]) << j;
+            EXPECT_NEAR(r.lambda[j], p.lambda[j], 1e-8 * p.lambda[j]) << j;
+        }
+    }
+    EXPECT_LT(worst_m_cosine(p, r), 1e-10);
+    /* The rigid modes span w = a + b·x (θ = b): each is a·(1, 0) + b·(x, 1)
+     * at every node. */
+    const double h = 3.0 / 40;
+    for (int32_t j = 0; j < 2; j++) {
+        auto at = [&](int32_t row) { return r.modes[static_cast<size_t>(row) * r.nconv + j]; };
+        const double b = at(1), a = at(0);
+        for (int32_t node = 0; node <= 40; node++) {
+            EXPECT_NEAR(at(2 * node), a + b * node * h, 1e-10) << node;
+            EXPECT_NEAR(at(2 * node + 1), b, 1e-10) << node;
+        }
+    }
+}
+
+TEST(SpectrumLanczos, FreeModesAreTheSameBitsForEveryThreadCount)
+{
+    const pencil p = free_beam(60);
+    const spectrum_result a = run(p, {1, 0, 0.0, 0.0}, 6, 1);
+    for (int32_t threads : {2, 3, 8}) {
+        const spectrum_result b = run(p, {1, 0, 0.0, 0.0}, 6, threads);
+        ASSERT_EQ(b.nconv, a.nconv);
+        EXPECT_EQ(b.lambda, a.lambda) << threads;
+        EXPECT_EQ(b.modes, a.modes) << threads;
+    }
+}
+
+TEST(SpectrumLanczos, FreeWithFewerPairsThanRigidModesReturnsRigidOnes)
+{
+    const pencil p = free_beam(20);
+    const spectrum_result r = run(p, {1, 0, 0.0, 0.0}, 1);
+    ASSERT_EQ(r.cause, solver_done);
+    ASSERT_EQ(r.nconv, 1);
+    EXPECT_EQ(r.why.rigid, 2);
+    EXPECT_EQ(r.why.run.sturm_ok, 1);
+    EXPECT_LT(residual(p, r, 0), 1e-12);
+}
+
+TEST(SpectrumLanczos, FreeRefusesAnIndefiniteKAtItsFirstNegativePivot)
+{
+    pencil p = free_beam(10);
+    p.K[static_cast<size_t>(6) * p.hbw] -= 1e6; /* row 6: w of node 3 */
+    const spectrum_result r = run(p, {1, 0, 0.0, 0.0}, 4);
+    EXPECT_EQ(r.cause, solver_refused);
+    EXPECT_EQ(r.nconv, 0);
+    EXPECT_GE(r.why.run.refusal.row, 0);
+    EXPECT_LT(r.why.run.refusal.pivot, 0.0);
+}
+
+/* Windows on a 24 × 24 grid (exact double eigenvalues) against its closed
+ * form: bounds between eigenvalues, around a double one, from zero, wide
+ * enough for several slices, and capped. */
+TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
+{
+    const int32_t nx = 24;
+    const pencil p = grid_pencil(nx, nx);
+    const std::vector<double> exact = grid_eigenvalues(nx, nx);
+    /* Halfway between the first two distinct eigenvalues from index i on. */
+    auto gap_after = [&](int32_t i) {
+        while (exact[i + 1] - exact[i] < 1e-9)
+            i++;
+        return 0.5 * (exact[i] + exact[i + 1]);
+    };
+    /* A double eigenvalue: exact[d] == exact[d + 1] to rounding. */
+    int32_t d = 8;
+    while (std::fabs(exact[d + 1] - exact[d]) > 1e-12)
+        d++;
+    struct window_case {
+        const char *what;
+        double lo, hi;
+        int32_t neig;
+    } cases[] = {
+        {"from zero", 0.0, gap_after(9), 50},
+        {"inside", gap_after(20), gap_after(37), 50},
+        {"ends just below a double", gap_after(3), exact[d] * (1 - 1e-9), 50},
+        {"starts just above a double", exact[d] * (1 + 1e-9), gap_after(d + 12), 50},
+        {"spans a double", gap_after(d - 1), gap_after(d + 1), 50},
+        {"several slices", gap_after(30), gap_after(150), 200},
+        {"capped", gap_after(10), gap_after(60), 20},
+        {"empty", exact[5] * (1 + 1e-9), gap_after(5), 10},
+        {"open above", gap_after(40), INFINITY, 15},
+    };
+    for (const window_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const spectrum_result r = run(p, {0, 1, c.lo, c.hi}, c.neig);
+        ASSERT_EQ(r.cause, solver_done);
+        const int32_t below_lo = count_below(exact, c.lo);
+        const int32_t inside = std::isfinite(c.hi) ? count_below(exact, c.hi) - below_lo : -1;
+        const int32_t expect = inside < 0 ? c.neig : std::min(inside, c.neig);
+        ASSERT_EQ(r.nconv, expect);
+        EXPECT_EQ(r.why.count_lo, below_lo);
+        if (inside >= 0) {
+            EXPECT_EQ(r.why.count_hi, below_lo + inside);
+            EXPECT_EQ(r.why.in_window, inside);
+        }
+        EXPECT_EQ(r.why.capped, inside > c.neig ? 1 : 0);
+        for (int32_t j = 0; j < r.nconv; j++) {
+            EXPECT_NEAR(r.lambda[j], exact[below_lo + j], 1e-10 * exact[below_lo + j]) << j;
+            EXPECT_LT(residual(p, r, j), 1e-10) << j;
+        }
+        if (r.nconv > 0) {
+            EXPECT_LT(worst_m_cosine(p, r), 1e-8);
+        }
+        if (expect > 40) {
+            EXPECT_GE(r.why.nshift, 3) << "a wide window is sliced";
+        }
+    }
+}
+
+TEST(SpectrumLanczos, FreeWindowFromZeroIncludesTheRigidModes)
+{
+    pencil p = free_beam(30);
+    solve_dense(p);
+    const double hi = std::sqrt(0.5 * (p.lambda[5] + p.lambda[6]));
+    const std::vector<double> reference = shifted_reference(p, p.lambda[2], 8);
+    const spectrum_result r = run(p, {1, 1, 0.0, hi * hi}, 20);
+    ASSERT_EQ(r.cause, solver_done);
+    ASSERT_EQ(r.nconv, 6);
+    EXPECT_EQ(r.why.rigid, 2);
+    EXPECT_EQ(r.why.count_lo, 0);
+    EXPECT_EQ(r.why.count_hi, 6);
+    for (int32_t j = 2; j < 6; j++)
+        EXPECT_NEAR(r.lambda[j], reference[j], 1e-10 * reference[j]) << j;
+    /* Starting above zero, the rigid modes are left out. */
+    const double lo = std::sqrt(0.5 * (p.lambda[2] + p.lambda[3]));
+    const spectrum_result s = run(p, {1, 1, lo * lo, hi * hi}, 20);
+    ASSERT_EQ(s.cause, solver_done);
+    ASSERT_EQ(s.nconv, 3);
+    EXPECT_EQ(s.why.count_lo, 3);
+    for (int32_t j = 0; j < 3; j++)
+        EXPECT_NEAR(s.lambda[j], reference[j + 3], 1e-10 * reference[j + 3]) << j;
+}
+
+} // namespace
