@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/base.h"
 #include "eigen/eigen.h"
 #include "lanczos/lanczos.h"
 #include "lanczos/pencils.h"
+#include "support/failure_probe.h"
 
 using namespace torvak;
 
@@ -253,6 +255,41 @@ TEST(SpectrumLanczos, FreeWindowFromZeroIncludesTheRigidModes)
     EXPECT_EQ(s.why.count_lo, 3);
     for (int32_t j = 0; j < 3; j++)
         EXPECT_NEAR(s.lambda[j], reference[j + 3], 1e-10 * reference[j + 3]) << j;
+}
+
+/* Every allocation of a free call and of a window fails in turn: the call
+ * ends with solver_no_memory and nothing, holds nothing, and the next call
+ * gives the same bits. */
+TEST(SpectrumLanczos, EveryMemoryFailureIsSolverNoMemory)
+{
+    pencil p = free_beam(12);
+    solve_dense(p);
+    const double lo = 0.5 * (p.lambda[3] + p.lambda[4]), hi = 0.5 * (p.lambda[8] + p.lambda[9]);
+    const spectrum_request requests[] = {{1, 0, 0.0, 0.0}, {1, 1, 0.0, hi}, {0, 1, lo, hi}};
+    for (const spectrum_request &req : requests) {
+        const spectrum_result clean = run(p, req, 5);
+        ASSERT_EQ(clean.cause, solver_done);
+        int met = 0;
+        for (int k = 1;; k++) {
+            SCOPED_TRACE(testing::Message() << "allocation " << k);
+            const int64_t live = alloc_live_count();
+            alloc_fail_at(k);
+            const spectrum_result got = run(p, req, 5);
+            const bool hit = failure_reached(k);
+            EXPECT_EQ(alloc_live_count(), live);
+            if (!hit) {
+                EXPECT_EQ(got.lambda, clean.lambda);
+                EXPECT_EQ(got.modes, clean.modes);
+                break;
+            }
+            met++;
+            EXPECT_EQ(got.cause, solver_no_memory);
+            EXPECT_EQ(got.nconv, 0);
+            if (HasFailure())
+                break;
+        }
+        EXPECT_GT(met, 4);
+    }
 }
 
 } // namespace
