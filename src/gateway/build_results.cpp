@@ -44,7 +44,9 @@ const char *const info_field_names[info_field_count] = {"status",
                                                         "supports_seconds",
                                                         "threads",
                                                         "storage",
-                                                        "factor_entries"};
+                                                        "factor_entries",
+                                                        "rigid",
+                                                        "shift"};
 
 namespace {
 
@@ -125,7 +127,7 @@ int32_t keep_sparse_matrices(void *context, const csc_view &K, const csc_view &M
 /* The fourth output after the analysis; 0 when a field cannot be created. */
 int32_t fill_info(const result_output *out, const analysis_info &info, const model_view &m,
                   const refusal_place &where, int32_t nconv, const double *residual,
-                  int32_t hbw_given)
+                  int32_t hbw_given, const analysis_options &opt)
 {
     if (out->info_text(out->context, info_status, status_name(info.status)) == 0)
         return 0;
@@ -146,9 +148,8 @@ int32_t fill_info(const result_output *out, const analysis_info &info, const mod
             !info_scalar(out, info_dof, where.dof) || !info_scalar(out, info_pivot, info.pivot))
             return 0;
     }
-    if (info.sturm >= 0 && !info_scalar(out, info_sturm, info.sturm))
-        return 0;
-    if (!info_scalar(out, info_hbw_given, hbw_given))
+    if (!info_sturm_counts(out, info_sturm, info, opt) ||
+        !info_scalar(out, info_hbw_given, hbw_given))
         return 0;
     /* The type the model's counts select (the store's type records are all
      * 0, so every element has it), 0 when none fits. */
@@ -165,7 +166,7 @@ int32_t fill_info(const result_output *out, const analysis_info &info, const mod
     if (out->info_text(out->context, info_storage, storage) == 0 ||
         !info_scalar(out, info_factor_entries, info.factor_entries))
         return 0;
-    return 1;
+    return info_rigid_shift(out, info_rigid, info_shift, info, opt);
 }
 
 /* Releases the store and the buffers obtained so far. */
@@ -258,7 +259,8 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
         for (int64_t r = 0; r < n; r++)
             for (int64_t c = 0; c < nconv; c++)
                 shapes[c * n + r] = modes[r * nconv + c];
-    if (want_info && fill_info(out, info, given, where, nconv, residual, hbw_given) == 0) {
+    if (want_info &&
+        fill_info(out, info, given, where, nconv, residual, hbw_given, opt.analysis) == 0) {
         release(out, &buffers);
         return call_fail(error, id_no_memory, text_no_memory);
     }
@@ -268,7 +270,7 @@ int32_t build_results(int32_t nlhs, int32_t neig, const call_options *options,
         add_skip_warning(warnings, info.skipped, given.ncoor, given.ndof, given.nenode,
                          given.nepar);
     if (warnings != nullptr)
-        add_call_warnings(warnings, info, neig, nconv, where, opt.analysis.max_passes);
+        add_call_warnings(warnings, info, neig, nconv, where, opt.analysis);
 
     release(out, &buffers);
     return 1;

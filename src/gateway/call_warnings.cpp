@@ -1,10 +1,12 @@
 /* The warnings of a call of torvak_s that returns fewer eigenpairs than it
- * was asked for, composed from how the analysis went, with the parts that
+ * was asked for, or fewer than its frequency window holds, composed from
+ * how the analysis went, with the parts that
  * torvak_eigs shares (add_warning, add_shortfall_warning,
  * add_sturm_warning). They are raised by the adapter (so that the host can
  * silence them by identifier) and never enter the report. */
 #include "gateway.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -16,26 +18,42 @@ const char id_no_modes[] = "torvak_s:noModes";
 const char id_pass_limit[] = "torvak_s:passLimit";
 const char id_fewer_modes[] = "torvak_s:fewerModes";
 const char id_sturm[] = "torvak_s:sturm";
+const char id_range_capped[] = "torvak_s:rangeCapped";
 const warning_ids ids_torvak_s = {id_no_modes, id_pass_limit, id_fewer_modes, id_sturm};
 
-/* Why nothing was found, as the second half of the noModes text. */
+/* Why nothing was found, as the second half of the noModes text. With
+ * free = true the solver factorised K − σ·M at its negative shift, which a
+ * positive semi-definite K without a null direction shared with M passes:
+ * a refusal then says that K is not of that kind. */
 void add_no_modes(call_warnings *w, const analysis_info &info, const refusal_place &where,
-                  int32_t max_passes)
+                  const analysis_options &opt)
 {
     const char *head = "Keine Eigenpaare gefunden:";
+    const int32_t max_passes = opt.max_passes;
     switch (info.status) {
-    case status_not_positive_definite: {
-        add_warning(
-            w, id_no_modes,
-            "%s die Systemsteifigkeitsmatrix ist nicht positiv definit, Zeile %d des "
-            "reduzierten "
-            "Systems (Knoten %d, Freiheitsgrad %d) hat den Pivot %.6g. Moegliche Ursachen: ein "
-            "Mechanismus oder zu wenige Auflager, ein negativer oder verschwindender "
-            "Steifigkeitsparameter, ein falsch geordnetes Element (etwa Dreiecksecken im "
-            "Uhrzeigersinn).",
-            head, where.row, where.node, where.dof, info.pivot);
+    case status_not_positive_definite:
+        if (opt.free_modes != 0)
+            add_warning(w, id_no_modes,
+                        "%s K - sigma*M ist auch bei der negativen Verschiebung sigma der "
+                        "Option free = true nicht positiv definit, Zeile %d des reduzierten "
+                        "Systems (Knoten %d, Freiheitsgrad %d) hat den Pivot %.6g: K ist nicht "
+                        "positiv semidefinit (ein negativer Steifigkeitsparameter, ein falsch "
+                        "geordnetes Element?), oder K und M haben eine gemeinsame Nullrichtung "
+                        "(ein Freiheitsgrad ohne Steifigkeit und ohne Masse).",
+                        head, where.row, where.node, where.dof, info.pivot);
+        else
+            add_warning(
+                w, id_no_modes,
+                "%s die Systemsteifigkeitsmatrix ist nicht positiv definit, Zeile %d des "
+                "reduzierten "
+                "Systems (Knoten %d, Freiheitsgrad %d) hat den Pivot %.6g. Moegliche Ursachen: "
+                "ein "
+                "Mechanismus oder zu wenige Auflager, ein negativer oder verschwindender "
+                "Steifigkeitsparameter, ein falsch geordnetes Element (etwa Dreiecksecken im "
+                "Uhrzeigersinn). Soll das Tragwerk frei schwingen (Starrkoerperbewegungen "
+                "gewollt), rechnet die Option free = true mit dem singulaeren K.",
+                head, where.row, where.node, where.dof, info.pivot);
         break;
-    }
     case status_no_free_dof:
         add_warning(w, id_no_modes, "%s alle Freiheitsgrade sind gelagert.", head);
         break;
@@ -74,7 +92,37 @@ void add_no_modes(call_warnings *w, const analysis_info &info, const refusal_pla
     }
 }
 
+/* The window held more pairs than neig: only the lowest neig of them were
+ * sought. Without a finite upper end the count is a bound only. */
+void add_capped_warning(call_warnings *w, const analysis_info &info, int32_t neig,
+                        const analysis_options &opt)
+{
+    if (info.capped == 0)
+        return;
+    if (std::isfinite(opt.range_hi) && info.window_modes >= 0)
+        add_warning(w, id_range_capped,
+                    "Im Bereich %.6g bis %.6g rad/s liegen %d Eigenfrequenzen, mehr als neig = "
+                    "%d: berechnet werden nur die %d niedrigsten davon.",
+                    opt.range_lo, opt.range_hi, static_cast<int>(info.window_modes),
+                    static_cast<int>(neig), static_cast<int>(neig));
+    else
+        add_warning(w, id_range_capped,
+                    "Ab %.6g rad/s liegen mehr als neig = %d Eigenfrequenzen: berechnet werden "
+                    "nur die %d niedrigsten davon.",
+                    opt.range_lo, static_cast<int>(neig), static_cast<int>(neig));
+}
+
 } // namespace
+
+int32_t wanted_pairs(const analysis_info &info, int32_t neig, const analysis_options &opt)
+{
+    if (opt.windowed == 0 || info.window_count[0] < 0 || info.window_count[1] < 0)
+        return neig;
+    const int32_t held = info.window_count[1] - info.window_count[0];
+    if (held < 0)
+        return neig;
+    return held < neig ? held : neig;
+}
 
 void add_warning(call_warnings *w, const char *id, const char *format, ...)
 {
@@ -143,14 +191,16 @@ void add_sturm_warning(call_warnings *warnings, const warning_ids &ids,
 }
 
 void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32_t neig,
-                       int32_t nconv, const refusal_place &where, int32_t max_passes)
+                       int32_t nconv, const refusal_place &where, const analysis_options &opt)
 {
-    if (nconv < neig && nconv == 0)
-        add_no_modes(warnings, info, where, max_passes);
+    const int32_t wanted = wanted_pairs(info, neig, opt);
+    if (nconv < wanted && nconv == 0)
+        add_no_modes(warnings, info, where, opt);
     /* Settled with fewer vectors than asked, than free DOFs and than DOFs
      * with mass: the M-orthonormalisation removed some. */
-    else if (!add_shortfall_warning(warnings, ids_torvak_s, info, neig, nconv, max_passes) &&
-             nconv < neig && nconv < info.nred && nconv < info.nmass &&
+    else if (!add_shortfall_warning(warnings, ids_torvak_s, info, wanted, nconv,
+                                    opt.max_passes) &&
+             nconv < wanted && nconv < info.nred && nconv < info.nmass &&
              (info.status == status_converged || info.status == status_sturm_mismatch ||
               info.status == status_sturm_surplus || info.status == status_sturm_unchecked))
         add_warning(warnings, id_fewer_modes,
@@ -158,30 +208,33 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
                     "M-Orthonormierung verschwunden; die Massenmatrix ist an den freien "
                     "Freiheitsgraden singulaer oder nicht positiv definit (Freiheitsgrade ohne "
                     "Masse, negative Massen?).",
-                    static_cast<int>(nconv), static_cast<int>(neig));
+                    static_cast<int>(nconv), static_cast<int>(wanted));
     add_sturm_warning(warnings, ids_torvak_s, info);
-    if (info.nmass > 0 && info.nmass < info.nred && neig > info.nmass && info.nmass == 1)
+    if (info.nmass > 0 && info.nmass < info.nred && wanted > info.nmass && info.nmass == 1)
         add_warning(
             warnings, id_fewer_modes,
             "Nur ein freier Freiheitsgrad traegt Masse; das System hat damit hoechstens "
             "ein endliches Eigenpaar (neig = %d).",
             static_cast<int>(neig));
-    else if (info.nmass > 0 && info.nmass < info.nred && neig > info.nmass)
+    else if (info.nmass > 0 && info.nmass < info.nred && wanted > info.nmass)
         add_warning(warnings, id_fewer_modes,
                     "Nur %d der %d freien Freiheitsgrade tragen Masse; das System hat damit "
                     "hoechstens %d endliche Eigenpaare (neig = %d).",
                     static_cast<int>(info.nmass), static_cast<int>(info.nred),
                     static_cast<int>(info.nmass), static_cast<int>(neig));
-    else if (neig > info.nred && info.nred == 1)
+    else if (wanted > info.nred && info.nred == 1)
         add_warning(warnings, id_fewer_modes,
                     "Das System hat nur einen freien Freiheitsgrad und damit hoechstens ein "
                     "Eigenpaar (neig = %d).",
                     static_cast<int>(neig));
-    else if (neig > info.nred && info.nred > 1)
+    else if (wanted > info.nred && info.nred > 1)
         add_warning(warnings, id_fewer_modes,
                     "Das System hat nur %d freie Freiheitsgrade und damit hoechstens so viele "
                     "Eigenpaare (neig = %d).",
                     static_cast<int>(info.nred), static_cast<int>(neig));
+    /* Last: the list is full before it would push out a reason why pairs
+     * are missing. */
+    add_capped_warning(warnings, info, neig, opt);
 }
 
 /* ---- elements left out of the assembly ---------------------------------- */

@@ -23,13 +23,13 @@ namespace torvak {
 
 const char *const eigs_field_names[eigs_field_count] = {
     "status",        "n",       "storage", "factor_entries", "sturm", "residual", "passes",
-    "solve_seconds", "threads", "row",     "pivot"};
+    "solve_seconds", "threads", "row",     "pivot",          "rigid", "shift"};
 
 namespace {
 
 /* The third output after the analysis; 0 when a field cannot be created. */
 int32_t fill_info(const result_output *out, const analysis_info &info, int64_t n, int32_t nconv,
-                  const double *residual)
+                  const double *residual, const analysis_options &opt)
 {
     const char *storage = info.storage == storage_sparse ? "sparse"
                           : info.storage == storage_band ? "band"
@@ -39,7 +39,7 @@ int32_t fill_info(const result_output *out, const analysis_info &info, int64_t n
         out->info_text(out->context, eigs_storage, storage) == 0 ||
         !info_scalar(out, eigs_factor_entries, info.factor_entries))
         return 0;
-    if (info.sturm >= 0 && !info_scalar(out, eigs_sturm, info.sturm))
+    if (!info_sturm_counts(out, eigs_sturm, info, opt))
         return 0;
     /* An nconv × 0 matrix has no data: a host may give NULL for it. */
     double *r = out->info_matrix(out->context, eigs_residual, nconv, 1);
@@ -55,7 +55,7 @@ int32_t fill_info(const result_output *out, const analysis_info &info, int64_t n
         (!info_scalar(out, eigs_row, info.refused_row + 1.0) ||
          !info_scalar(out, eigs_pivot, info.pivot)))
         return 0;
-    return 1;
+    return info_rigid_shift(out, eigs_rigid, eigs_shift, info, opt);
 }
 
 /* Releases the pencil and the buffers, and records the error. */
@@ -102,10 +102,10 @@ int32_t eigs_results(int32_t nlhs, eigs_pencil *p, const analysis_options *optio
         for (int64_t r = 0; r < n; r++)
             for (int64_t c = 0; c < nconv; c++)
                 vectors[c * n + r] = modes[r * nconv + c];
-    if (want_info && fill_info(out, info, n, nconv, residual) == 0)
+    if (want_info && fill_info(out, info, n, nconv, residual, opt) == 0)
         return fail(p, out, &buffers, error, id_eigs_no_memory, text_eigs_no_memory);
     if (warnings != nullptr)
-        add_eigs_warnings(warnings, info, neig, nconv, opt.max_passes);
+        add_eigs_warnings(warnings, info, neig, nconv, opt);
     release_buffers(out, &buffers);
     return 1;
 }

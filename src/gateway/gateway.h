@@ -172,15 +172,17 @@ constexpr call_options call_defaults = {1, 0, analysis_defaults};
 /* Reads the fields of the options struct over *options (which holds the
  * defaults). Returns 1, or 0 with the error naming the first field whose
  * name is unknown or whose value is not valid. An empty value keeps the
- * default. */
+ * default. free = true and range select the Lanczos solver unless the
+ * field solver is given; with solver 'inverse' they are an error. */
 int32_t read_options(int32_t count, const option_value *fields, call_options *options,
                      call_error *error);
 
 /* The settings of torvak_eigs: the Lanczos solver, storage auto. */
 constexpr analysis_options eigs_defaults = {
     0, eigen_tolerance, max_iterations, 0, method_lanczos, 0, storage_auto};
-/* The same for the options of torvak_eigs: tol, maxit, threads, storage and
- * normalise, with the ranges of torvak_s; the identifier id_eigs_options. */
+/* The same for the options of torvak_eigs: tol, maxit, threads, storage,
+ * normalise, free and range, with the ranges of torvak_s; the identifier
+ * id_eigs_options. */
 int32_t read_eigs_options(int32_t count, const option_value *fields, analysis_options *options,
                           call_error *error);
 
@@ -242,6 +244,8 @@ enum info_field {
     info_threads,
     info_storage,
     info_factor_entries,
+    info_rigid,
+    info_shift,
     info_field_count
 };
 extern const char *const info_field_names[info_field_count];
@@ -272,6 +276,18 @@ const char *status_name(int32_t status);
 /* One scalar field of info (result_output.cpp); 0 when it cannot be
  * created. */
 int32_t info_scalar(const result_output *out, int32_t field, double value);
+/* The field sturm of info for either function: with a window (opt.windowed)
+ * the 1 × 2 row of the counts below wlo² and below whi² (−1 for one not
+ * made; none when neither was), else the count of the Sturm check (none
+ * when it was not made). 0 when it cannot be created. */
+int32_t info_sturm_counts(const result_output *out, int32_t field, const analysis_info &info,
+                          const analysis_options &opt);
+/* The fields rigid (the count of zero frequencies, with opt.free_modes and
+ * when it was made) and shift (1 × nshift, the shifts of the solver's
+ * factorisations; none when it lists none). 0 when one cannot be
+ * created. */
+int32_t info_rigid_shift(const result_output *out, int32_t rigid_field, int32_t shift_field,
+                         const analysis_info &info, const analysis_options &opt);
 
 /* The buffers of a call's results (result_output.cpp): room for
  * min(neig, n) eigenvalues, the mode block of n rows and, when residuals,
@@ -287,7 +303,7 @@ void release_buffers(const result_output *out, result_buffers *b);
 
 /* ---- warnings (call_warnings.cpp) -------------------------------------- */
 
-enum { max_warnings = 4, warning_text_size = 480 };
+enum { max_warnings = 4, warning_text_size = 640 };
 /* Warnings of a call, raised by the adapter after everything is released. */
 struct call_warnings {
     int32_t count;
@@ -326,15 +342,22 @@ struct refusal_place {
 refusal_place locate_refusal(int32_t row, const int32_t *order, const int32_t *ran_codes,
                              const int32_t *codes, int32_t nnode, int32_t ndof);
 
-/* Adds the warnings of a finished analysis: torvak_s:noModes when nothing
- * was found though neig > 0 (with the reason; a refused K by its place
+/* The pairs a call can return at most: neig, or with a counted window
+ * (opt.windowed, both counts made) the fewer that the window holds. */
+int32_t wanted_pairs(const analysis_info &info, int32_t neig, const analysis_options &opt);
+
+/* Adds the warnings of a finished analysis run with the settings opt (its
+ * pass limit, free and range): torvak_s:noModes when nothing was found
+ * though pairs were wanted (with the reason; a refused K by its place
  * `where`), torvak_s:passLimit when the pass limit cut the pairs short,
  * torvak_s:fewerModes when neig exceeds the free DOFs or those with mass,
  * when pairs failed their residual test, and when the iteration settled
  * with fewer pairs than asked (vectors removed by the
- * M-orthonormalisation). */
+ * M-orthonormalisation), torvak_s:sturm, and torvak_s:rangeCapped when
+ * the window held more than neig pairs. With a window the pairs wanted are
+ * those it holds, up to neig (wanted_pairs). */
 void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32_t neig,
-                       int32_t nconv, const refusal_place &where, int32_t max_passes);
+                       int32_t nconv, const refusal_place &where, const analysis_options &opt);
 
 /* Adds torvak_s:elementSkipped when the assembly left elements out: how
  * many, the first of them and why (no type fits the model's counts ncoor,
@@ -431,6 +454,8 @@ enum eigs_info_field {
     eigs_threads,
     eigs_row,
     eigs_pivot,
+    eigs_rigid,
+    eigs_shift,
     eigs_field_count
 };
 extern const char *const eigs_field_names[eigs_field_count];
@@ -447,13 +472,16 @@ int32_t eigs_results(int32_t nlhs, eigs_pencil *p, const analysis_options *optio
                      const result_output *out, call_error *error,
                      call_warnings *warnings = nullptr);
 
-/* Adds the warnings of a call of torvak_eigs that found fewer pairs than
- * asked: torvak_eigs:noModes when none (with the reason; a refused K by its
- * row and pivot), torvak_eigs:passLimit, torvak_eigs:fewerModes (repeats,
- * rejected pairs, a basis that ran out on a singular M, k above the pairs
- * M's positive diagonal or K's order allow) and torvak_eigs:sturm. */
+/* Adds the warnings of a call of torvak_eigs run with the settings opt
+ * that found fewer pairs than asked: torvak_eigs:noModes when none (with
+ * the reason; a refused K by its row and pivot), torvak_eigs:passLimit,
+ * torvak_eigs:fewerModes (repeats, rejected pairs, a basis that ran out on
+ * a singular M, k above the pairs M's positive diagonal or K's order
+ * allow) and torvak_eigs:sturm; and torvak_eigs:rangeCapped when the
+ * window held more than k pairs. With a window the pairs wanted are those
+ * it holds, up to k. */
 void add_eigs_warnings(call_warnings *warnings, const analysis_info &info, int32_t neig,
-                       int32_t nconv, int32_t max_passes);
+                       int32_t nconv, const analysis_options &opt);
 
 } // namespace torvak
 

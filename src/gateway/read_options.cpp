@@ -8,8 +8,10 @@
  *   error    out: the first field whose name is unknown or whose value is
  *            not valid, with the function's options identifier
  * A field whose value is empty ([] or '') keeps its default. The solver's
- * fields (threads, tol, maxit, normalise, storage) have the same ranges in
- * both functions. */
+ * fields (threads, tol, maxit, normalise, storage) and free and range have
+ * the same ranges in both functions. free and range belong to the Lanczos
+ * solver: torvak_s takes it for them unless the option solver says
+ * otherwise, which is an error. */
 #include "gateway.h"
 
 #include <cctype>
@@ -45,6 +47,12 @@ int32_t invalid(const option_value &f, const reader_of &who, call_error *error)
 }
 
 bool is_empty(const option_value &f) { return f.rows == 0 || f.cols == 0; }
+
+const char range_torvak_s[] = "Option range von torvak_s muss [wlo whi] in rad/s sein: wlo "
+                              "endlich und nicht negativ, whi groesser als wlo (Inf erlaubt).";
+const char range_torvak_eigs[] =
+    "Option range von torvak_eigs muss [wlo whi] sein (wlo^2 <= lambda <= whi^2): wlo endlich "
+    "und nicht negativ, whi groesser als wlo (Inf erlaubt).";
 
 /* The value of a real numeric 1 × 1 field (logical too when allowed). */
 bool scalar(const option_value &f, bool logical_too, double *value)
@@ -96,6 +104,50 @@ bool read_density(const option_value &f, call_options *o, const char **why)
         }
     o->density = f.data;
     o->density_count = count;
+    return true;
+}
+
+/* The option range of torvak_s or torvak_eigs: [wlo whi] in rad/s, a real
+ * numeric row or column of two, wlo finite and not negative, whi above it
+ * (+Inf allowed). The window is handed on as ω², so wlo² must be finite
+ * and below whi². why: the message for a numeric value that is not such a
+ * window. */
+bool read_range(const option_value &f, analysis_options *a, const char *message,
+                const char **why)
+{
+    if (f.kind != option_number || f.data == nullptr)
+        return false;
+    *why = message;
+    if (f.rows * f.cols != 2 || (f.rows != 1 && f.cols != 1))
+        return false;
+    const double lo = f.data[0], hi = f.data[1];
+    if (!std::isfinite(lo) || !(lo >= 0.0) || std::isnan(hi) || !(hi > lo) ||
+        !std::isfinite(lo * lo) || !(lo * lo < hi * hi))
+        return false;
+    a->windowed = 1;
+    a->range_lo = lo + 0.0; /* −0 as +0 */
+    a->range_hi = hi;
+    return true;
+}
+
+/* The fields free and range, which ask for more than the lowest pairs of
+ * a positive definite K. */
+bool is_spectrum_field(const char *name)
+{
+    return std::strcmp(name, "free") == 0 || std::strcmp(name, "range") == 0;
+}
+
+/* free or range into *a; 0 when the value is not valid. range_message: as
+ * read_range. */
+bool read_spectrum_field(const option_value &f, analysis_options *a, const char *range_message,
+                         const char **why)
+{
+    if (std::strcmp(f.name, "range") == 0)
+        return read_range(f, a, range_message, why);
+    double v = 0.0;
+    if (!scalar(f, true, &v) || !(v == 0.0 || v == 1.0))
+        return false;
+    a->free_modes = v == 1.0 ? 1 : 0;
     return true;
 }
 
@@ -170,15 +222,21 @@ bool read_field(const option_value &f, call_options *o, bool *known, const char 
             o->analysis.method = method_lanczos;
         else
             return false;
+    } else if (is_spectrum_field(name)) {
+        return read_spectrum_field(f, &o->analysis, range_torvak_s, why);
     } else {
         return read_solver_field(f, &o->analysis, known);
     }
     return true;
 }
 
-/* Reads one field of torvak_eigs into *a: the solver's fields alone. */
-bool read_eigs_field(const option_value &f, analysis_options *a, bool *known, const char **)
+/* Reads one field of torvak_eigs into *a: the solver's fields, free and
+ * range. */
+bool read_eigs_field(const option_value &f, analysis_options *a, bool *known, const char **why)
 {
+    *known = true;
+    if (is_spectrum_field(f.name))
+        return read_spectrum_field(f, a, range_torvak_eigs, why);
     return read_solver_field(f, a, known);
 }
 
@@ -208,6 +266,15 @@ int32_t read_fields(int32_t count, const option_value *fields, Settings *options
     return 1;
 }
 
+/* 1 when a field solver with a value is among the fields. */
+bool solver_given(int32_t count, const option_value *fields)
+{
+    for (int32_t i = 0; i < count; i++)
+        if (std::strcmp(fields[i].name, "solver") == 0 && !is_empty(fields[i]))
+            return true;
+    return false;
+}
+
 } // namespace
 
 int32_t read_options(int32_t count, const option_value *fields, call_options *options,
@@ -215,6 +282,23 @@ int32_t read_options(int32_t count, const option_value *fields, call_options *op
 {
     if (!read_fields(count, fields, options, read_field, {"torvak_s", id_options}, error))
         return 0;
+    /* free and range belong to the Lanczos solver: they choose it, in
+     * whichever order the fields come, unless the option solver chose the
+     * other one. */
+    analysis_options &a = options->analysis;
+    if ((a.free_modes != 0 || a.windowed != 0) && !solver_given(count, fields))
+        a.method = method_lanczos;
+    if (a.free_modes != 0 && a.windowed != 0 && a.method != method_lanczos)
+        return call_fail(error, id_options,
+                         "Optionen free und range von torvak_s gelten nur mit solver = "
+                         "'lanczos', den sie ohne die Option solver selbst waehlen.");
+    if ((a.free_modes != 0 || a.windowed != 0) && a.method != method_lanczos)
+        return call_fail(error, id_options,
+                         a.free_modes != 0
+                             ? "Option free = true von torvak_s gilt nur mit solver = "
+                               "'lanczos', den sie ohne die Option solver selbst waehlt."
+                             : "Option range von torvak_s gilt nur mit solver = 'lanczos', "
+                               "den sie ohne die Option solver selbst waehlt.");
     /* The sparse storage belongs to the Lanczos solver, and needs CHOLMOD. */
     if (options->analysis.storage == storage_sparse &&
         options->analysis.method != method_lanczos)

@@ -1,6 +1,6 @@
 /* What both torvak_s and torvak_eigs take from a result_output: the
- * buffers a call's results are computed into, and the scalar fields of
- * info.
+ * buffers a call's results are computed into, the scalar fields of info
+ * and the fields of the Sturm counts and shifts.
  *   out        where they come from and go back to
  *   n          rows of the mode block
  *   neig       wanted pairs; an order-n problem has at most n, so the
@@ -44,6 +44,37 @@ int32_t info_scalar(const result_output *out, int32_t field, double value)
     if (p == nullptr)
         return 0;
     p[0] = value;
+    return 1;
+}
+
+int32_t info_sturm_counts(const result_output *out, int32_t field, const analysis_info &info,
+                          const analysis_options &opt)
+{
+    if (opt.windowed == 0)
+        return info.sturm < 0 || info_scalar(out, field, info.sturm);
+    if (info.window_count[0] < 0 && info.window_count[1] < 0)
+        return 1;
+    double *p = out->info_matrix(out->context, field, 1, 2);
+    if (p == nullptr)
+        return 0;
+    p[0] = info.window_count[0];
+    p[1] = info.window_count[1];
+    return 1;
+}
+
+int32_t info_rigid_shift(const result_output *out, int32_t rigid_field, int32_t shift_field,
+                         const analysis_info &info, const analysis_options &opt)
+{
+    if (opt.free_modes != 0 && info.rigid >= 0 && !info_scalar(out, rigid_field, info.rigid))
+        return 0;
+    const int32_t count = info.nshift < max_shifts ? info.nshift : max_shifts;
+    if (count <= 0)
+        return 1;
+    double *p = out->info_matrix(out->context, shift_field, 1, count);
+    if (p == nullptr)
+        return 0;
+    for (int32_t i = 0; i < count; i++)
+        p[i] = info.shift[i];
     return 1;
 }
 

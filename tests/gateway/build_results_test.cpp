@@ -367,6 +367,71 @@ TEST(BuildResults, SkippedElementsComeFirstInTheWarnings)
     }
 }
 
+/* free and range reach the solver and come back in info and the
+ * warnings. Free DOFs 1 … 5 with unit masses: the springs are the
+ * eigenvalues. */
+TEST(BuildResults, FreeAndRangeComeBackInInfo)
+{
+    const std::vector<double> rigid_springs = {1, 0, 9, 16, 25, 36};
+    struct spectrum_case {
+        const char *what;
+        const std::vector<double> &springs;
+        int32_t neig, free;
+        double lo, hi; /* hi 0: no window */
+        std::vector<double> omega, sturm;
+        double rigid;        /* -1: not set */
+        std::string warning; /* the start of the one warning's text; "": none */
+    };
+    const spectrum_case cases[] = {
+        {"free", rigid_springs, 2, 1, 0, 0, {0, 3}, {2}, 1, ""},
+        {"a window of two", good_springs, 4, 0, 2.5, 4.5, {3, 4}, {1, 3}, -1, ""},
+        {"a window of two, neig = 1", good_springs, 1, 0, 2.5, 4.5, {3}, {1, 3}, -1,
+         "Im Bereich 2.5 bis 4.5 rad/s liegen 2 Eigenfrequenzen, mehr als neig = 1"},
+        {"free and a window from 0", rigid_springs, 4, 1, 0, 3.5, {0, 3}, {0, 2}, 1, ""},
+        /* the negative eigenvalue is below the threshold of a zero frequency */
+        {"free, K not positive semi-definite", refused_springs, 2, 1, 0, 0, {}, {}, 1,
+         "Keine Eigenpaare gefunden: K - sigma*M ist auch bei der negativen Verschiebung"},
+    };
+    for (const spectrum_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t live = alloc_live_count();
+        fill_spring_nodes(c.springs, unit_masses, first_dof_held);
+        call_options options = call_defaults;
+        options.report = 0;
+        options.analysis.method = method_lanczos;
+        options.analysis.free_modes = c.free;
+        options.analysis.windowed = c.hi > 0 ? 1 : 0;
+        options.analysis.range_lo = c.lo;
+        options.analysis.range_hi = c.hi;
+        plain_results res;
+        result_output out = res.sink();
+        call_error error = {nullptr, ""};
+        call_warnings warnings = {};
+        report_capture cap;
+        ASSERT_EQ(build_results(4, c.neig, &options, &out, &error, &warnings), 1) << error.text;
+        EXPECT_EQ(alloc_live_count(), live);
+        const std::vector<double> &omega = res.outputs[output_omega].data;
+        ASSERT_EQ(omega.size(), c.omega.size());
+        for (size_t j = 0; j < omega.size(); j++)
+            EXPECT_NEAR(omega[j], c.omega[j], 1e-6) << j;
+        EXPECT_EQ(res.info[info_sturm].matrix.data, c.sturm);
+        EXPECT_EQ(res.info[info_rigid].set, c.rigid >= 0);
+        if (c.rigid >= 0) {
+            EXPECT_EQ(scalar_field(res, info_rigid), c.rigid);
+        }
+        const plain_matrix &shift = res.info[info_shift].matrix;
+        EXPECT_EQ(shift.rows, 1);
+        EXPECT_GE(shift.cols, 1);
+        if (c.free != 0 && !shift.data.empty()) {
+            EXPECT_LT(shift.data[0], 0.0) << "free: K - sigma*M at a negative shift";
+        }
+        ASSERT_EQ(warnings.count, c.warning.empty() ? 0 : 1);
+        if (!c.warning.empty()) {
+            EXPECT_EQ(std::string(warnings.text[0]).substr(0, c.warning.size()), c.warning);
+        }
+    }
+}
+
 TEST(BuildResults, StatusTextForEachWayTheAnalysisEnds)
 {
     struct status_case {
@@ -445,6 +510,76 @@ int32_t failing_sparse(void *ctx, int32_t f, int64_t order, int64_t count, int64
 }
 
 } // namespace
+
+/* The fields of free and range from a filled analysis_info: sturm as the
+ * window's two counts (or the check's one), rigid only when free was asked
+ * and counted, shift as a row of the shifts used; none of them when there
+ * is nothing to tell. A host that cannot create one fails the call. */
+TEST(BuildResults, SturmRigidAndShiftFields)
+{
+    struct fields_case {
+        const char *what;
+        int32_t free, windowed, sturm, below_lo, below_hi, rigid;
+        std::vector<double> shifts;
+        std::vector<double> want_sturm, want_rigid; /* 1 × n rows; empty: the field is not set */
+    };
+    const fields_case cases[] = {
+        {"plain: the check's count", 0, 0, 7, -1, -1, -1, {}, {7}, {}},
+        {"plain without a count", 0, 0, -1, -1, -1, -1, {}, {}, {}},
+        {"a rigid count without free is not shown", 0, 0, 4, -1, -1, 3, {}, {4}, {}},
+        {"free", 1, 0, 9, -1, -1, 6, {-2.5e-9}, {9}, {6}},
+        {"free, not counted", 1, 0, -1, -1, -1, -1, {}, {}, {}},
+        {"a window: its two counts", 0, 1, 11, 2, 9, -1, {4, 30.5, 61}, {2, 9}, {}},
+        {"a window counted below wlo only", 0, 1, -1, 0, -1, -1, {0}, {0, -1}, {}},
+        {"a window not counted", 0, 1, 5, -1, -1, -1, {}, {}, {}},
+        {"free and a window from 0", 1, 1, 8, 0, 8, 0, {-1e-10, 12}, {0, 8}, {0}},
+    };
+    for (const fields_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        analysis_options opt = analysis_defaults;
+        opt.method = method_lanczos;
+        opt.free_modes = c.free;
+        opt.windowed = c.windowed;
+        analysis_info info = {};
+        info.sturm = c.sturm;
+        info.window_count[0] = c.below_lo;
+        info.window_count[1] = c.below_hi;
+        info.rigid = c.rigid;
+        info.nshift = static_cast<int32_t>(c.shifts.size());
+        for (size_t i = 0; i < c.shifts.size(); i++)
+            info.shift[i] = c.shifts[i];
+        plain_results res;
+        result_output out = res.sink();
+        ASSERT_EQ(info_sturm_counts(&out, info_sturm, info, opt), 1);
+        ASSERT_EQ(info_rigid_shift(&out, info_rigid, info_shift, info, opt), 1);
+        const std::pair<int32_t, const std::vector<double> *> expected[] = {
+            {info_sturm, &c.want_sturm}, {info_rigid, &c.want_rigid}, {info_shift, &c.shifts}};
+        for (const auto &e : expected) {
+            const plain_field &f = res.info[e.first];
+            EXPECT_EQ(f.set, !e.second->empty()) << info_field_names[e.first];
+            if (!f.set)
+                continue;
+            EXPECT_EQ(f.matrix.rows, 1) << info_field_names[e.first];
+            EXPECT_EQ(f.matrix.data, *e.second) << info_field_names[e.first];
+        }
+
+        /* each field that is set fails the call when the host cannot make it */
+        const int32_t made = (c.want_sturm.empty() ? 0 : 1) + (c.want_rigid.empty() ? 0 : 1) +
+                             (c.shifts.empty() ? 0 : 1);
+        for (int32_t k = 1; k <= made; k++) {
+            SCOPED_TRACE(k);
+            plain_results failing;
+            result_output host = failing.sink();
+            host.info_matrix = failing_matrix;
+            info_calls = 0;
+            info_fail_at = k;
+            const bool ok = info_sturm_counts(&host, info_sturm, info, opt) != 0 &&
+                            info_rigid_shift(&host, info_rigid, info_shift, info, opt) != 0;
+            info_fail_at = 0;
+            EXPECT_FALSE(ok);
+        }
+    }
+}
 
 /* The host calls of the fourth output, in order: K and M (sparse), the
  * status text, n, hbw, passes, the two times, the residuals, for a

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,8 +47,14 @@ void expect_warnings(const call_warnings &w, const std::vector<expected_warning>
     }
 }
 
-/* The passes of the limit in every case below. */
-constexpr int32_t limit = 40;
+/* The settings of every case below: a limit of 40 passes. */
+analysis_options limited(int32_t passes)
+{
+    analysis_options o = analysis_defaults;
+    o.max_passes = passes;
+    return o;
+}
+const analysis_options limit = limited(40);
 
 TEST(CallWarnings, WhichWarningsForHowTheAnalysisEnded)
 {
@@ -199,7 +207,14 @@ TEST(CallWarnings, RefusalNamesRowNodeDofAndPivot)
         {{1, 1, 1}, 0.0, "Zeile 1 des reduzierten Systems (Knoten 1, Freiheitsgrad 1) hat den Pivot 0."},
         {{10, 2, 6}, 2.5e-12,
          "Zeile 10 des reduzierten Systems (Knoten 2, Freiheitsgrad 6) hat den Pivot 2.5e-12."},
+        /* the widest numbers: the text still ends in full */
+        {{2147483647, 2147483647, 9}, -1.23456789e-300,
+         "Zeile 2147483647 des reduzierten Systems (Knoten 2147483647, Freiheitsgrad 9) hat den "
+         "Pivot -1.23457e-300."},
     };
+    const std::string free_hint = " Soll das Tragwerk frei schwingen (Starrkoerperbewegungen "
+                                  "gewollt), rechnet die Option free = true mit dem singulaeren "
+                                  "K.";
     for (const refusal_case &c : cases) {
         SCOPED_TRACE(c.where);
         analysis_info info = {};
@@ -218,7 +233,102 @@ TEST(CallWarnings, RefusalNamesRowNodeDofAndPivot)
                   0u)
             << text;
         EXPECT_NE(text.find("Moegliche Ursachen: ein Mechanismus"), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.size() - free_hint.size()), free_hint) << text;
+        /* with free = true the refusal of K - sigma*M at the same place */
+        analysis_options free = limit;
+        free.free_modes = 1;
+        call_warnings f = {};
+        add_call_warnings(&f, info, 2, 0, c.place, free);
+        ASSERT_EQ(f.count, 1);
+        const std::string shifted = f.text[0];
+        const std::string place(c.where, std::strlen(c.where) - 1); /* without its "." */
+        EXPECT_NE(shifted.find(place + ": K ist nicht positiv semidefinit"), std::string::npos)
+            << shifted;
+        EXPECT_EQ(shifted.substr(shifted.size() - 12), "ohne Masse).") << shifted;
     }
+}
+
+/* With free = true a refused K − σ·M says what K must be instead; a window
+ * bounds the pairs wanted by its count, and one that held more than neig
+ * pairs is told last, after the reasons for missing pairs. */
+TEST(CallWarnings, FreeAndWindow)
+{
+    const std::string capped = "torvak_s:rangeCapped", sturm = "torvak_s:sturm";
+    const double inf = std::numeric_limits<double>::infinity();
+    struct spectrum_case {
+        const char *what;
+        int32_t status, neig, nconv, free;
+        double lo, hi; /* hi 0: no window */
+        int32_t below_lo, below_hi, in_window, capped;
+        std::vector<expected_warning> warnings;
+    };
+    const spectrum_case cases[] = {
+        {"free, K - sigma*M refused", status_not_positive_definite, 3, 0, 1, 0, 0, -1, -1, -1, 0,
+         {{no_modes, head + "K - sigma*M ist auch bei der negativen Verschiebung sigma der Option "
+                            "free = true nicht positiv definit, Zeile 5 des reduzierten Systems "
+                            "(Knoten 3, Freiheitsgrad 2) hat den Pivot -0.25: K ist nicht "
+                            "positiv semidefinit (ein negativer Steifigkeitsparameter, ein falsch "
+                            "geordnetes Element?), oder K und M haben eine gemeinsame "
+                            "Nullrichtung (ein Freiheitsgrad ohne Steifigkeit und ohne Masse)."}}},
+        {"free, all found", status_converged, 3, 3, 1, 0, 0, -1, -1, -1, 0, {}},
+        {"a window holding fewer than neig", status_converged, 10, 3, 0, 1, 4, 2, 5, 3, 0, {}},
+        {"an empty window", status_converged, 10, 0, 0, 1, 4, 4, 4, 0, 0, {}},
+        {"a window up to Inf holding fewer than neig", status_converged, 10, 4, 0, 2, inf, 1, 5,
+         -1, 0, {}},
+        {"a window holding more than neig", status_converged, 5, 5, 0, 2, 50, 3, 15, 12, 1,
+         {{capped, "Im Bereich 2 bis 50 rad/s liegen 12 Eigenfrequenzen, mehr als neig = 5: "
+                   "berechnet werden nur die 5 niedrigsten davon."}}},
+        {"a window up to Inf holding more than neig", status_converged, 5, 5, 1, 0.5, inf, 2, 7,
+         -1, 1,
+         {{capped, "Ab 0.5 rad/s liegen mehr als neig = 5 Eigenfrequenzen: berechnet werden nur "
+                   "die 5 niedrigsten davon."}}},
+        {"a window cut short by the pass limit", status_pass_limit, 10, 1, 0, 1, 4, 2, 5, 3, 0,
+         {{pass_limit, "Die Iteration hat ihre Grenze von 40 Durchgaengen erreicht; nur 1 von 3 "
+                       "Eigenpaaren sind konvergiert."}}},
+        {"a mode of a capped window missing", status_sturm_mismatch, 5, 5, 0, 2, 50, 3, 15, 12, 1,
+         {{sturm, "Die Sturm-Pruefung bei 12.5 zaehlt 7 Eigenwerte darunter, mehr als gefunden: "
+                  "ein Eigenpaar fehlt."},
+          {capped, "Im Bereich 2 bis 50 rad/s liegen 12 Eigenfrequenzen, mehr als neig = 5: "
+                   "berechnet werden nur die 5 niedrigsten davon."}}},
+        {"a window not counted: K refused", status_not_positive_definite, 3, 0, 0, 1, 4, -1, -1,
+         -1, 0, {{no_modes, head + "die Systemsteifigkeitsmatrix ist nicht positiv definit, …"}}},
+    };
+    for (const spectrum_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        analysis_options opt = limit;
+        opt.free_modes = c.free;
+        opt.windowed = c.hi > 0 ? 1 : 0;
+        opt.range_lo = c.lo;
+        opt.range_hi = c.hi;
+        analysis_info info = {};
+        info.status = c.status;
+        info.nred = info.nmass = 20;
+        info.refused_row = c.status == status_not_positive_definite ? 4 : -1;
+        info.pivot = -0.25;
+        info.sturm = 7;
+        info.sturm_shift = 12.5;
+        info.window_count[0] = c.below_lo;
+        info.window_count[1] = c.below_hi;
+        info.window_modes = c.in_window;
+        info.capped = c.capped;
+        call_warnings w = {};
+        add_call_warnings(&w, info, c.neig, c.nconv, refusal_place{5, 3, 2}, opt);
+        expect_warnings(w, c.warnings);
+    }
+    /* the window's warning comes after the others: a full list drops it */
+    analysis_info info = {};
+    info.status = status_sturm_mismatch;
+    info.nred = info.nmass = 20;
+    info.capped = 1;
+    info.window_modes = 12;
+    analysis_options opt = limit;
+    opt.windowed = 1;
+    opt.range_hi = 50;
+    call_warnings w = {};
+    w.count = max_warnings - 1;
+    add_call_warnings(&w, info, 5, 5, refusal_place{0, 0, 0}, opt);
+    ASSERT_EQ(w.count, max_warnings);
+    EXPECT_EQ(w.id[max_warnings - 1], sturm);
 }
 
 /* The skip warning names the listed elements, each run of one type with its

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,62 @@ TEST(EigsResults, RefusedStiffnessGivesItsRowPivotAndWarning)
     EXPECT_STREQ(c.warnings.text[0],
                  "Keine Eigenpaare gefunden: K ist nicht positiv definit, Zeile 2 von K hat den "
                  "Pivot -1. Moegliche Ursachen: K ist singulaer (Starrkoerperbewegungen, zu "
-                 "wenige Lager) oder indefinit.");
+                 "wenige Lager) oder indefinit. Ist K singulaer gewollt (eine frei schwingende "
+                 "Struktur), rechnet die Option free = true damit.");
+}
+
+/* free and range reach the solver and come back in info: K = diag(3, 1, 4,
+ * 2) over M = diag(1, 1, 2, 0.5) has λ = 1, 2, 3, 4; with K(2,2) = 0, λ = 0
+ * is its rigid mode. */
+TEST(EigsResults, FreeAndRangeComeBackInInfo)
+{
+    struct spectrum_case {
+        const char *what;
+        std::vector<double> K;
+        int32_t k, free;
+        double lo, hi; /* hi 0: no window */
+        std::vector<double> lambda, sturm;
+        double rigid; /* -1: not set */
+        const char *warning; /* NULL: none */
+    };
+    const spectrum_case cases[] = {
+        {"free", diagonal({3, 0, 4, 2}), 2, 1, 0, 0, {0, 2}, {2}, 1, nullptr},
+        {"a window of two", K4, 3, 0, 1.2, 1.9, {2, 3}, {1, 3}, -1, nullptr},
+        {"a window of two, k = 1", K4, 1, 0, 1.2, 1.9, {2}, {1, 3}, -1, "torvak_eigs:rangeCapped"},
+        {"free and a window from 0", diagonal({3, 0, 4, 2}), 4, 1, 0, 1.5, {0, 2}, {0, 2}, 1,
+         nullptr},
+    };
+    for (const spectrum_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        analysis_options opt = eigs_defaults;
+        opt.free_modes = c.free;
+        opt.windowed = c.hi > 0 ? 1 : 0;
+        opt.range_lo = c.lo;
+        opt.range_hi = c.hi;
+        eigs_pencil p = pencil_of(4, c.K, M4, c.k);
+        eigs_call call;
+        run(call, 3, &p, &opt);
+        ASSERT_EQ(call.ok, 1) << call.error.text;
+        const plain_matrix &lambda = call.res.outputs[eigs_output_lambda];
+        ASSERT_EQ(lambda.data.size(), c.lambda.size());
+        for (size_t j = 0; j < c.lambda.size(); j++)
+            EXPECT_NEAR(lambda.data[j], c.lambda[j], 1e-12) << j;
+        EXPECT_EQ(field(call, eigs_sturm).matrix.data, c.sturm);
+        EXPECT_EQ(field(call, eigs_rigid).set, c.rigid >= 0);
+        if (c.rigid >= 0) {
+            EXPECT_EQ(scalar_of(call, eigs_rigid), c.rigid);
+        }
+        const plain_matrix &shift = field(call, eigs_shift).matrix;
+        ASSERT_GE(shift.cols, 1);
+        EXPECT_EQ(shift.rows, 1);
+        if (c.free != 0) {
+            EXPECT_LT(shift.data[0], 0.0) << "free: K - sigma*M at a negative shift";
+        }
+        ASSERT_EQ(call.warnings.count, c.warning != nullptr ? 1 : 0);
+        if (c.warning != nullptr) {
+            EXPECT_STREQ(call.warnings.id[0], c.warning);
+        }
+    }
 }
 
 TEST(EigsResults, BuffersThatCannotBeObtainedEndInTheMemoryError)
@@ -200,6 +256,13 @@ TEST(EigsResults, InterruptedCallEndsInItsErrorWithNothingHeld)
 }
 
 /* ---- warnings ------------------------------------------------------------ */
+
+/* The settings of the warning cases: a limit of 40 block steps. */
+const analysis_options steps_40 = [] {
+    analysis_options o = eigs_defaults;
+    o.max_passes = 40;
+    return o;
+}();
 
 struct warning_case {
     const char *what;
@@ -267,7 +330,7 @@ TEST(EigsWarnings, WhichWarningsForHowTheAnalysisEnded)
         info.sturm = 4;
         info.sturm_shift = 2.5;
         call_warnings w = {};
-        add_eigs_warnings(&w, info, c.neig, c.nconv, 40);
+        add_eigs_warnings(&w, info, c.neig, c.nconv, steps_40);
         ASSERT_EQ(w.count, static_cast<int32_t>(c.warnings.size()));
         for (int32_t k = 0; k < w.count; k++) {
             EXPECT_EQ(w.id[k], c.warnings[k].first) << k;
@@ -285,10 +348,64 @@ TEST(EigsWarnings, RefusedStiffnessNamesItsRowOneBased)
     info.refused_row = 0;
     info.pivot = 0.0;
     call_warnings w = {};
-    add_eigs_warnings(&w, info, 2, 0, 40);
+    add_eigs_warnings(&w, info, 2, 0, steps_40);
     ASSERT_EQ(w.count, 1);
     EXPECT_NE(std::string(w.text[0]).find("Zeile 1 von K hat den Pivot 0."), std::string::npos)
         << w.text[0];
+}
+
+/* With free = true a refusal is of K - sigma*M; a window bounds the pairs
+ * wanted by its count and tells when it held more than k. */
+TEST(EigsWarnings, FreeAndWindow)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::string capped = "torvak_eigs:rangeCapped";
+    struct spectrum_case {
+        const char *what;
+        int32_t status, neig, nconv, free;
+        double lo, hi; /* hi 0: no window */
+        int32_t below_lo, below_hi, in_window, capped;
+        std::vector<std::pair<std::string, std::string>> warnings; /* id, text */
+    };
+    const spectrum_case cases[] = {
+        {"free, K - sigma*M refused", status_not_positive_definite, 2, 0, 1, 0, 0, -1, -1, -1, 0,
+         {{"torvak_eigs:noModes",
+           "Keine Eigenpaare gefunden: K - sigma*M ist auch bei der negativen Verschiebung sigma "
+           "der Option free = true nicht positiv definit, Zeile 3 hat den Pivot -0.5: K ist "
+           "nicht positiv semidefinit, oder K und M haben eine gemeinsame Nullrichtung (etwa "
+           "eine Zeile ohne Steifigkeit und ohne Masse)."}}},
+        {"a window holding fewer than k", status_converged, 6, 2, 0, 1, 3, 1, 3, 2, 0, {}},
+        {"a window holding more than k", status_converged, 3, 3, 0, 1, 3, 0, 5, 5, 1,
+         {{capped, "Im Bereich range = [1 3] (1 <= lambda <= 9) liegen 5 Eigenwerte, mehr als "
+                   "k = 3: berechnet werden nur die 3 kleinsten davon."}}},
+        {"a window up to Inf holding more than k", status_converged, 3, 3, 1, 0, inf, 0, 4, -1, 1,
+         {{capped, "Ab range(1) = 0 (lambda >= 0) liegen mehr als k = 3 Eigenwerte: berechnet "
+                   "werden nur die 3 kleinsten davon."}}},
+    };
+    for (const spectrum_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        analysis_options opt = steps_40;
+        opt.free_modes = c.free;
+        opt.windowed = c.hi > 0 ? 1 : 0;
+        opt.range_lo = c.lo;
+        opt.range_hi = c.hi;
+        analysis_info info = {};
+        info.status = c.status;
+        info.nred = info.nmass = 9;
+        info.refused_row = 2;
+        info.pivot = -0.5;
+        info.window_count[0] = c.below_lo;
+        info.window_count[1] = c.below_hi;
+        info.window_modes = c.in_window;
+        info.capped = c.capped;
+        call_warnings w = {};
+        add_eigs_warnings(&w, info, c.neig, c.nconv, opt);
+        ASSERT_EQ(w.count, static_cast<int32_t>(c.warnings.size()));
+        for (int32_t k = 0; k < w.count; k++) {
+            EXPECT_EQ(w.id[k], c.warnings[k].first) << k;
+            EXPECT_EQ(w.text[k], c.warnings[k].second) << k;
+        }
+    }
 }
 
 /* ---- options ------------------------------------------------------------- */
@@ -359,6 +476,63 @@ TEST(EigsOptions, TheSolversFieldsAloneWithTheRangesOfTorvakS)
             EXPECT_EQ(opt.mass_normalise, 1);
         } else {
             EXPECT_EQ(opt.tolerance, eigs_defaults.tolerance);
+        }
+        EXPECT_EQ(opt.method, method_lanczos);
+    }
+}
+
+/* free and range as torvak_s reads them, with torvak_eigs's identifier and
+ * range message; the solver is Lanczos whatever they say. */
+TEST(EigsOptions, FreeAndRange)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const char *range_values = "Option range von torvak_eigs muss [wlo whi] sein (wlo^2 <= lambda "
+                               "<= whi^2): wlo endlich und nicht negativ, whi groesser als wlo "
+                               "(Inf erlaubt).";
+    struct spectrum_case {
+        const char *what;
+        std::vector<option_field> fields;
+        int32_t free, windowed;
+        double lo, hi;
+        const char *error; /* NULL: accepted */
+    };
+    const spectrum_case cases[] = {
+        {"free", {{"free", option_logical, 1, 1, {1.0}, ""}}, 1, 0, 0, 0, nullptr},
+        {"free 0", {number("free", 0)}, 0, 0, 0, 0, nullptr},
+        {"range", {{"range", option_number, 1, 2, {0.5, 4.0}, ""}}, 0, 1, 0.5, 4, nullptr},
+        {"free and a range to Inf",
+         {number("free", 1), {"range", option_number, 2, 1, {0.0, inf}, ""}}, 1, 1, 0, inf,
+         nullptr},
+        {"free 2", {number("free", 2)}, 0, 0, 0, 0,
+         "Option free von torvak_eigs hat einen ungueltigen Wert."},
+        {"range reversed", {{"range", option_number, 1, 2, {4.0, 0.5}, ""}}, 0, 0, 0, 0,
+         range_values},
+        {"range of one value", {number("range", 1)}, 0, 0, 0, 0, range_values},
+        {"range as text", {word("range", "0 4")}, 0, 0, 0, 0,
+         "Option range von torvak_eigs hat einen ungueltigen Wert."},
+    };
+    for (const spectrum_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<option_value> values;
+        for (const option_field &f : c.fields)
+            values.push_back({f.name, f.kind, f.rows, f.cols,
+                              f.data.empty() ? nullptr : f.data.data(), f.text});
+        analysis_options opt = eigs_defaults;
+        call_error error = {nullptr, ""};
+        const int32_t ok =
+            read_eigs_options(static_cast<int32_t>(values.size()), values.data(), &opt, &error);
+        if (c.error != nullptr) {
+            EXPECT_EQ(ok, 0);
+            EXPECT_STREQ(error.id, "torvak_eigs:options");
+            EXPECT_STREQ(error.text, c.error);
+            continue;
+        }
+        ASSERT_EQ(ok, 1) << error.text;
+        EXPECT_EQ(opt.free_modes, c.free);
+        EXPECT_EQ(opt.windowed, c.windowed);
+        if (c.windowed != 0) {
+            EXPECT_EQ(opt.range_lo, c.lo);
+            EXPECT_EQ(opt.range_hi, c.hi);
         }
         EXPECT_EQ(opt.method, method_lanczos);
     }

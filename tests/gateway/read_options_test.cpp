@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -344,6 +345,133 @@ TEST(CheckDensity, LengthAndType)
         if (ok == 0) {
             EXPECT_STREQ(error.id, "torvak_s:options");
             EXPECT_STREQ(error.text, c.message);
+        }
+    }
+}
+
+/* free (like report) and range ([wlo whi] in rad/s): the Lanczos solver's
+ * options, which select it unless solver is given, in either order, and
+ * conflict with solver 'inverse'. */
+TEST(ReadOptions, FreeAndRange)
+{
+    const std::string range_values = "Option range von torvak_s muss [wlo whi] in rad/s sein: wlo "
+                                     "endlich und nicht negativ, whi groesser als wlo (Inf erlaubt).";
+    const std::string invalid_free = "Option free von torvak_s hat einen ungueltigen Wert.";
+    const std::string invalid_range = "Option range von torvak_s hat einen ungueltigen Wert.";
+    const std::string lanczos_only = " gilt nur mit solver = 'lanczos', den sie ohne die Option "
+                                     "solver selbst waehlt.";
+    const std::string free_inverse = "Option free = true von torvak_s" + lanczos_only;
+    const std::string range_inverse = "Option range von torvak_s" + lanczos_only;
+    const std::string both_inverse = "Optionen free und range von torvak_s gelten nur mit solver = "
+                                     "'lanczos', den sie ohne die Option solver selbst waehlen.";
+    const std::string needs_cholmod = sparse_available() ? "" : "Option storage = 'sparse' von "
+        "torvak_s braucht CHOLMOD (SuiteSparse), ohne das dieses torvak_s gebaut ist.";
+    field column = numbers("range", {1.0, 8.0});
+    column.rows = 2;
+    column.cols = 1;
+    field square = numbers("range", {1.0, 2.0, 3.0, 4.0});
+    square.rows = 2;
+    square.cols = 2;
+    field pair_of_logicals = logical("range", true);
+    pair_of_logicals.cols = 2;
+    pair_of_logicals.data = {0.0, 1.0};
+    struct spectrum_case {
+        const char *what;
+        std::vector<field> fields;
+        int32_t free, windowed;
+        double lo, hi;
+        int32_t method;
+        std::string message; /* "" when the fields are valid */
+    };
+    const spectrum_case cases[] = {
+        /* valid values: each selects the Lanczos solver */
+        {"free true", {logical("free", true)}, 1, 0, 0, 0, method_lanczos, ""},
+        {"free 1", {number("free", 1)}, 1, 0, 0, 0, method_lanczos, ""},
+        {"range", {numbers("range", {2.0, 50.0})}, 0, 1, 2, 50, method_lanczos, ""},
+        {"range as a column", {column}, 0, 1, 1, 8, method_lanczos, ""},
+        {"range up to Inf", {numbers("range", {0.0, inf_value})}, 0, 1, 0, inf_value,
+         method_lanczos, ""},
+        {"range from -0", {numbers("range", {-0.0, 3.0})}, 0, 1, 0, 3, method_lanczos, ""},
+        {"free and range", {numbers("range", {0.0, 9.0}), logical("free", true)}, 1, 1, 0, 9,
+         method_lanczos, ""},
+        {"free, then solver lanczos", {logical("free", true), text("solver", "lanczos")}, 1, 0, 0,
+         0, method_lanczos, ""},
+        {"solver lanczos, then range", {text("solver", "Lanczos"), numbers("range", {1.0, 2.0})},
+         0, 1, 1, 2, method_lanczos, ""},
+        {"an empty solver is no choice", {text("solver", ""), logical("free", true)}, 1, 0, 0, 0,
+         method_lanczos, ""},
+        {"sparse storage before range", {text("storage", "sparse"), numbers("range", {1.0, 2.0})},
+         0, 1, 1, 2, method_lanczos, needs_cholmod},
+        /* the defaults: the solver stays as it was */
+        {"free false", {logical("free", false)}, 0, 0, 0, 0, method_inverse, ""},
+        {"free 0 with solver inverse", {number("free", 0), text("solver", "inverse")}, 0, 0, 0, 0,
+         method_inverse, ""},
+        {"free true, then false", {logical("free", true), logical("free", false)}, 0, 0, 0, 0,
+         method_inverse, ""},
+        {"empty free", {empty_number("free")}, 0, 0, 0, 0, method_inverse, ""},
+        {"empty range", {empty_number("range")}, 0, 0, 0, 0, method_inverse, ""},
+        {"empty range after a set one", {numbers("range", {1.0, 2.0}), empty_number("range")}, 0,
+         1, 1, 2, method_lanczos, ""},
+        /* invalid values */
+        {"free 2", {number("free", 2)}, 0, 0, 0, 0, 0, invalid_free},
+        {"free 0.5", {number("free", 0.5)}, 0, 0, 0, 0, 0, invalid_free},
+        {"free NaN", {number("free", nan_value)}, 0, 0, 0, 0, 0, invalid_free},
+        {"free as text", {text("free", "true")}, 0, 0, 0, 0, 0, invalid_free},
+        {"free 1 x 2", {numbers("free", {1.0, 1.0})}, 0, 0, 0, 0, 0, invalid_free},
+        {"free of another kind", {other("free")}, 0, 0, 0, 0, 0, invalid_free},
+        {"range of one value", {number("range", 5)}, 0, 0, 0, 0, 0, range_values},
+        {"range of three values", {numbers("range", {1.0, 2.0, 3.0})}, 0, 0, 0, 0, 0, range_values},
+        {"range 2 x 2", {square}, 0, 0, 0, 0, 0, range_values},
+        {"range below zero", {numbers("range", {-1.0, 5.0})}, 0, 0, 0, 0, 0, range_values},
+        {"range from -Inf", {numbers("range", {-inf_value, 5.0})}, 0, 0, 0, 0, 0, range_values},
+        {"range from Inf", {numbers("range", {inf_value, inf_value})}, 0, 0, 0, 0, 0, range_values},
+        {"range from NaN", {numbers("range", {nan_value, 5.0})}, 0, 0, 0, 0, 0, range_values},
+        {"range to NaN", {numbers("range", {1.0, nan_value})}, 0, 0, 0, 0, 0, range_values},
+        {"range of equal ends", {numbers("range", {3.0, 3.0})}, 0, 0, 0, 0, 0, range_values},
+        {"range the wrong way round", {numbers("range", {5.0, 3.0})}, 0, 0, 0, 0, 0, range_values},
+        {"range from a wlo whose square overflows", {numbers("range", {1e160, inf_value})}, 0, 0,
+         0, 0, 0, range_values},
+        {"range as text", {text("range", "1 2")}, 0, 0, 0, 0, 0, invalid_range},
+        {"range of logicals", {pair_of_logicals}, 0, 0, 0, 0, 0, invalid_range},
+        {"range of another kind", {other("range")}, 0, 0, 0, 0, 0, invalid_range},
+        /* the default solver asked for explicitly, in either order */
+        {"free after solver inverse", {text("solver", "inverse"), logical("free", true)}, 0, 0, 0,
+         0, 0, free_inverse},
+        {"free before solver inverse", {number("free", 1), text("solver", "Inverse")}, 0, 0, 0, 0,
+         0, free_inverse},
+        {"range with solver inverse", {numbers("range", {1.0, 2.0}), text("solver", "inverse")},
+         0, 0, 0, 0, 0, range_inverse},
+        {"both with solver inverse",
+         {logical("free", true), text("solver", "inverse"), numbers("range", {0.0, 2.0})}, 0, 0,
+         0, 0, 0, both_inverse},
+        {"the solver changed back to inverse",
+         {text("solver", "lanczos"), logical("free", true), text("solver", "inverse")}, 0, 0, 0,
+         0, 0, free_inverse},
+        {"an invalid field is named before the conflict",
+         {text("solver", "inverse"), logical("free", true), number("tol", 0)}, 0, 0, 0, 0, 0,
+         "Option tol von torvak_s hat einen ungueltigen Wert."},
+    };
+    for (const spectrum_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        call_options options = call_defaults;
+        call_error error = {nullptr, ""};
+        const int32_t ok = read_fields(c.fields, &options, &error);
+        if (!c.message.empty()) {
+            EXPECT_EQ(ok, 0);
+            ASSERT_NE(error.id, nullptr);
+            EXPECT_STREQ(error.id, "torvak_s:options");
+            EXPECT_EQ(error.text, c.message);
+            continue;
+        }
+        ASSERT_EQ(ok, 1) << error.text;
+        const analysis_options &a = options.analysis;
+        EXPECT_EQ(a.free_modes, c.free);
+        EXPECT_EQ(a.windowed, c.windowed);
+        EXPECT_EQ(a.method, c.method);
+        if (c.windowed != 0) {
+            EXPECT_EQ(a.range_lo, c.lo);
+            EXPECT_FALSE(std::signbit(a.range_lo));
+            EXPECT_EQ(a.range_hi, c.hi);
         }
     }
 }
