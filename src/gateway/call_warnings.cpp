@@ -95,9 +95,9 @@ void add_no_modes(call_warnings *w, const analysis_info &info, const refusal_pla
 /* The window held more pairs than neig: only the lowest neig of them were
  * sought. Without a finite upper end the count is a bound only. */
 void add_capped_warning(call_warnings *w, const analysis_info &info, int32_t neig,
-                        const analysis_options &opt)
+                        int32_t nconv, const analysis_options &opt)
 {
-    if (info.capped == 0)
+    if (!window_capped(info, neig, nconv, opt))
         return;
     if (std::isfinite(opt.range_hi) && info.window_modes >= 0)
         add_warning(w, id_range_capped,
@@ -122,6 +122,22 @@ int32_t wanted_pairs(const analysis_info &info, int32_t neig, const analysis_opt
     if (held < 0)
         return neig;
     return held < neig ? held : neig;
+}
+
+int32_t window_capped(const analysis_info &info, int32_t neig, int32_t nconv,
+                      const analysis_options &opt)
+{
+    if (opt.windowed == 0)
+        return 0;
+    if (info.capped != 0)
+        return 1;
+    /* Without an upper end no count bounds the window from above; the
+     * finite eigenvalues are as many as the rank of M, at most nmass. */
+    return !std::isfinite(opt.range_hi) && neig > 0 && nconv >= neig &&
+                   info.window_count[0] >= 0 &&
+                   static_cast<int64_t>(info.window_count[0]) + nconv < info.nmass
+               ? 1
+               : 0;
 }
 
 void add_warning(call_warnings *w, const char *id, const char *format, ...)
@@ -234,7 +250,7 @@ void add_call_warnings(call_warnings *warnings, const analysis_info &info, int32
                     static_cast<int>(info.nred), static_cast<int>(neig));
     /* Last: the list is full before it would push out a reason why pairs
      * are missing. */
-    add_capped_warning(warnings, info, neig, opt);
+    add_capped_warning(warnings, info, neig, nconv, opt);
 }
 
 /* ---- elements left out of the assembly ---------------------------------- */

@@ -75,9 +75,9 @@ void add_no_modes(call_warnings *w, const analysis_info &info, const analysis_op
 
 /* The window held more pairs than k: only the smallest k were sought. */
 void add_capped_warning(call_warnings *w, const analysis_info &info, int32_t neig,
-                        const analysis_options &opt)
+                        int32_t nconv, const analysis_options &opt)
 {
-    if (info.capped == 0)
+    if (!window_capped(info, neig, nconv, opt))
         return;
     const double lo = opt.range_lo, hi = opt.range_hi;
     if (std::isfinite(hi) && info.window_modes >= 0)
@@ -126,7 +126,7 @@ void add_eigs_warnings(call_warnings *warnings, const analysis_info &info, int32
                     "(k = %d).",
                     static_cast<int>(info.nred), static_cast<int>(neig));
     /* Last, so that it never pushes out a reason why pairs are missing. */
-    add_capped_warning(warnings, info, neig, opt);
+    add_capped_warning(warnings, info, neig, nconv, opt);
 }
 
 } // namespace torvak

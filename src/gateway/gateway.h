@@ -345,6 +345,12 @@ refusal_place locate_refusal(int32_t row, const int32_t *order, const int32_t *r
 /* The pairs a call can return at most: neig, or with a counted window
  * (opt.windowed, both counts made) the fewer that the window holds. */
 int32_t wanted_pairs(const analysis_info &info, int32_t neig, const analysis_options &opt);
+/* 1 when the window held more than neig pairs, so that only the lowest
+ * neig of them were sought: as the solver tells, or, for a window without
+ * an upper end, when all neig came back and more of the free DOFs with
+ * mass lie above them than below wlo and in the pairs found. */
+int32_t window_capped(const analysis_info &info, int32_t neig, int32_t nconv,
+                      const analysis_options &opt);
 
 /* Adds the warnings of a finished analysis run with the settings opt (its
  * pass limit, free and range): torvak_s:noModes when nothing was found

@@ -282,6 +282,13 @@ TEST(CallWarnings, FreeAndWindow)
          -1, 1,
          {{capped, "Ab 0.5 rad/s liegen mehr als neig = 5 Eigenfrequenzen: berechnet werden nur "
                    "die 5 niedrigsten davon."}}},
+        /* without an upper end: more DOFs with mass (20) than pairs below wlo and found */
+        {"a window up to Inf, neig found, more above", status_converged, 5, 5, 0, 2, inf, 3, 8,
+         -1, 0,
+         {{capped, "Ab 2 rad/s liegen mehr als neig = 5 Eigenfrequenzen: berechnet werden nur die "
+                   "5 niedrigsten davon."}}},
+        {"a window up to Inf holding exactly neig", status_converged, 5, 5, 0, 2, inf, 15, 20, -1,
+         0, {}},
         {"a window cut short by the pass limit", status_pass_limit, 10, 1, 0, 1, 4, 2, 5, 3, 0,
          {{pass_limit, "Die Iteration hat ihre Grenze von 40 Durchgaengen erreicht; nur 1 von 3 "
                        "Eigenpaaren sind konvergiert."}}},
