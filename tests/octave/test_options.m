@@ -6,7 +6,9 @@
 %   maxit + 1 passes, one more than a converging call needs is enough;
 % - normalise 'mass' scales each mode to x'*M*x = 1 and changes nothing else;
 % - every unknown name and invalid value ends the call with torvak_s:options
-%   and a message that names the field;
+%   and a message that names the field; free and range with solver
+%   'inverse' given are refused, free false and an empty range change
+%   nothing;
 % - it works in the counts form; a struct array, or a struct that is not the
 %   last input, is an ordinary (non-numeric) argument.
 1;
@@ -57,6 +59,8 @@ alike = {
   'integer classes',             struct('threads', uint8(2), 'maxit', int32(10000)), true
   'largest maxit',               struct('maxit', 2^31 - 2),                       true
   'threads 256',                 struct('threads', 256, 'report', false),         false
+  'free false, empty range',     struct('free', false, 'range', []),              true
+  'free 0 with solver inverse',  struct('free', 0, 'solver', 'inverse'),          true
 };
 for k = [1 2 3 8]
   alike(end + 1, :) = {sprintf('threads %d', k), struct('threads', k), true};
@@ -203,6 +207,17 @@ invalid = {
   'renumber',  'yes',             false
   'solver',    'inverse ',        false
   'solver',    0,                 false
+  'free',      2,                 false
+  'free',      0.5,               false
+  'free',      NaN,               false
+  'free',      'true',            false
+  'free',      [true false],      false
+  'free',      {true},            false
+  'free',      complex(1, 0),     false
+  'range',     '1 2',             false
+  'range',     {[1 2]},           false
+  'range',     [true true],       false
+  'range',     [1 2] * 1i,        false
 };
 for i = 1:rows(invalid)
   [name, value, unknown] = invalid{i, :};
@@ -214,6 +229,38 @@ for i = 1:rows(invalid)
   what = sprintf('%s = %s', name, disp(value)(1:end - 1));
   expect_options_error(what, [{1}, bar, {one_field(name, value)}], text);
 end
+% range: a numeric value that is no window [wlo whi] has its own message;
+% free and range with the default solver asked for explicitly are refused,
+% in either order.
+range_text = ['Option range von torvak_s muss [wlo whi] in rad/s sein: wlo endlich und ' ...
+              'nicht negativ, whi groesser als wlo (Inf erlaubt).'];
+only = [' von torvak_s gilt nur mit solver = ''lanczos'', den sie ohne die Option solver ' ...
+        'selbst waehlt.'];
+% options, message
+refused = {
+  struct('range', [2 1]),                                  range_text
+  struct('range', [1 1]),                                  range_text
+  struct('range', [-1 2]),                                 range_text
+  struct('range', [-Inf 2]),                               range_text
+  struct('range', [NaN 2]),                                range_text
+  struct('range', [1 NaN]),                                range_text
+  struct('range', [Inf Inf]),                              range_text
+  struct('range', [1e160 Inf]),                            range_text   % wlo^2 overflows
+  struct('range', 1),                                      range_text
+  struct('range', [1 2 3]),                                range_text
+  struct('range', [1 2; 3 4]),                             range_text
+  struct('solver', 'inverse', 'free', true),               ['Option free = true' only]
+  struct('free', 1, 'solver', 'Inverse'),                  ['Option free = true' only]
+  struct('range', [0 Inf], 'solver', 'inverse'),           ['Option range' only]
+  struct('free', true, 'range', [0 1], 'solver', 'inverse'), ...
+      ['Optionen free und range von torvak_s gelten nur mit solver = ''lanczos'', den sie ' ...
+       'ohne die Option solver selbst waehlen.']
+};
+for i = 1:rows(refused)
+  [opts, text] = refused{i, :};
+  expect_options_error(sprintf('free and range %d', i), [{1}, bar, {opts}], text);
+end
+
 % The first field that fails is named, in the order of the struct.
 expect_options_error('tol, maxit, bogus', [{1}, bar, {struct('tol', 1e-6, 'maxit', 0, ...
                                                               'bogus', 1)}], ...
@@ -259,4 +306,5 @@ for i = 1:rows(not_options)
     error('not options %d: %s "%s", expected torvak_s:%s "%s"', i, got{:}, id, text);
   end
 end
-printf('options: %d calls alike, %d invalid options refused\n', rows(alike), rows(invalid) + 2);
+printf('options: %d calls alike, %d invalid options refused\n', rows(alike), ...
+       rows(invalid) + rows(refused) + 2);
