@@ -13,13 +13,15 @@
 %   sparse or full, for instance a stiffness and a mass matrix you
 %   assembled yourself, or info.K and info.M of torvak_s with the supported
 %   DOFs removed. It is the counterpart of eigs(K, M, k, 'sm') for this
-%   class of problems.
+%   class of problems. With the option free K may be singular (see FREE),
+%   with range the pairs of a window come back (see RANGE).
 %
 %   INPUTS
 %
-%   K      n x n, real, symmetric, positive definite; sparse or full, of
-%          class double, single, an integer class or logical (converted to
-%          double). A sparse input is read as it is, never made full.
+%   K      n x n, real, symmetric, positive definite (semi-definite with
+%          opts.free); sparse or full, of class double, single, an integer
+%          class or logical (converted to double). A sparse input is read
+%          as it is, never made full.
 %   M      n x n, real, symmetric, positive semi-definite (no diagonal
 %          entry below zero); sparse or full as K. A singular M (DOFs
 %          without mass, or of low rank) has fewer finite eigenvalues than
@@ -73,7 +75,10 @@
 %                     analysis for sparse storage, n*hbw for the band
 %     sturm           the number of eigenvalues below a shift just above
 %                     the last returned one, by the Sturm count ([] when
-%                     none was made); equal to nconv when none is missing
+%                     none was made); equal to nconv when none is missing.
+%                     With opts.range the 1 x 2 row [count below wlo^2,
+%                     count below whi^2] (see RANGE), -1 for a count not
+%                     made, [] when neither was
 %     residual        nconv x 1, the backward error of each pair,
 %                     norm(K*x - lambda*M*x) / ((norm(K,1) +
 %                     lambda*norm(M,1)) * norm(x)); each at most opts.tol
@@ -89,6 +94,13 @@
 %                     row of CHOLMOD's fill-reducing order that fails,
 %                     which may be another row of the same singular part
 %                     than the band reports.
+%     rigid           (opts.free only, else []) the number of eigenvalues
+%                     below 1e-12*norm(K,1)/norm(M,1), by a Sturm count:
+%                     the zero ones (see FREE); [] when no count was made
+%     shift           (opts.free and opts.range only, else []) 1 x m, the
+%                     shifts sigma of the factorisations K - sigma*M the
+%                     solver worked with, in the order used (at most 64
+%                     listed)
 %
 %   A failing analysis is not an error: a K that is not positive definite,
 %   or too little memory for the factor, returns nconv = 0 with the
@@ -124,6 +136,41 @@
 %              agree to rounding (about 1e-10 relative and better).
 %   normalise  'length' (default): eigenvectors of unit length; 'mass':
 %              scaled to x'*M*x = 1.
+%   free       false (default) or true (also 0 or 1): K may be positive
+%              semi-definite, the zero eigenvalues come back first (see
+%              FREE).
+%   range      [wlo whi] (a 1 x 2 or 2 x 1 real vector): every pair with
+%              wlo^2 <= lambda <= whi^2, at most k of them, the smallest
+%              (see RANGE); wlo finite and >= 0, whi > wlo, whi may be
+%              Inf. The ends bound sqrt(lambda), as range of torvak_s
+%              bounds omega: rad/s for a stiffness and a mass matrix.
+%
+%   FREE
+%
+%   With free = true the solver factorises K - sigma*M at its own negative
+%   shift sigma = -1e-10*norm(K,1)/norm(M,1) instead of K, and returns the
+%   k smallest pairs, those of lambda = 0 (the rigid-body modes of a
+%   structure without supports) first, every lambda >= 0. An eigenvalue
+%   below 1e-12*norm(K,1)/norm(M,1) counts as zero: info.rigid is their
+%   number, by a Sturm count, and the solver finds them in a run of their
+%   own, so that the others keep their accuracy. A zero eigenvalue that
+%   the model should not have (a mechanism) is counted the same way: look
+%   at info.rigid and the first columns of V. A K that is not positive
+%   semi-definite, or a row where K and M are both zero, is refused with
+%   its own torvak_eigs:noModes text.
+%
+%   RANGE
+%
+%   With range = [wlo whi] the solver counts the eigenvalues below wlo^2
+%   and below whi^2 by Sturm counts and returns those between, at most k
+%   of them (the smallest, with the warning torvak_eigs:rangeCapped when
+%   the window holds more); info.sturm = [count below wlo^2, count below
+%   whi^2] proves that none is missing. With whi = Inf the k smallest from
+%   wlo^2 up come back and the second count is that of the last check,
+%   just above them. A wide window is solved in slices of at most 40
+%   pairs, each at a shift of its own and proved by its own counts;
+%   info.shift lists the shifts. With free = true, wlo = 0 includes the
+%   zero eigenvalues. An empty window returns no pair and no warning.
 %
 %   ERRORS AND WARNINGS
 %
@@ -140,19 +187,26 @@
 %                            zero (M is then not positive semi-definite).
 %   torvak_eigs:notSymmetric K or M not symmetric within the tolerance
 %                            above; the text names the first pair found.
-%   torvak_eigs:options      an unknown field or an invalid value of opts,
-%                            or storage 'sparse' without CHOLMOD.
+%   torvak_eigs:options      an unknown field or an invalid value of opts
+%                            (a range that is no window [wlo whi] has a
+%                            message of its own), or storage 'sparse'
+%                            without CHOLMOD.
 %   torvak_eigs:noMemory     the inputs or the results do not fit in
 %                            memory.
 %   torvak_eigs:interrupted  the call was stopped with Ctrl-C; everything
 %                            it held is released.
 %
-%   Warnings, when fewer pairs than k come back; warning('off', id)
-%   silences each:
+%   Warnings, when fewer pairs than k come back, or fewer than a window
+%   holds; warning('off', id) silences each:
 %
-%   torvak_eigs:noModes      none came back: K refused (its row and pivot),
-%                            no memory, M zero, every pair rejected, or the
-%                            step limit reached first.
+%   torvak_eigs:noModes      none came back: K refused (its row and pivot,
+%                            and that free = true takes a singular K; with
+%                            free, K - sigma*M refused: K not positive
+%                            semi-definite, or K and M sharing a null
+%                            direction), no memory, M zero, every pair
+%                            rejected, or the step limit reached first.
+%                            With range the pairs wanted are those in the
+%                            window, at most k.
 %   torvak_eigs:passLimit    opts.maxit stopped the solver with some pairs
 %                            settled.
 %   torvak_eigs:fewerModes   k above the order n, or above the rows of M
@@ -163,6 +217,10 @@
 %   torvak_eigs:sturm        the Sturm count does not match the pairs found
 %                            ('sturm_mismatch', 'sturm_surplus',
 %                            'sturm_unchecked').
+%   torvak_eigs:rangeCapped  the window of opts.range held more than k
+%                            pairs (the text gives how many, for whi = Inf
+%                            only that there are more): the k smallest of
+%                            them came back.
 %
 %   CTRL-C, THREADS AND BITS
 %

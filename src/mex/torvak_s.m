@@ -143,7 +143,10 @@
 %                       tiny against the earlier ones)
 %     sturm             (solver 'lanczos' only, else []) the number of
 %                       eigenvalues below a shift just above the last
-%                       returned one, counted by the Sturm check
+%                       returned one, counted by the Sturm check; with
+%                       the option range the 1 x 2 row [count below
+%                       wlo^2, count below whi^2] (see RANGE), -1 for a
+%                       count not made, [] when neither was
 %     hbw_given         the half bandwidth of the nodes as numbered by the
 %                       caller (equal to hbw unless options.renumber)
 %     K, M              sparse (nnode*ndof) x (nnode*ndof) stiffness and
@@ -169,6 +172,15 @@
 %     factor_entries    the entries of the factor of K: n*hbw for the
 %                       band, the count CHOLMOD's analysis gives for sparse
 %                       storage
+%     rigid             (option free only, else []) the number of zero
+%                       frequencies, by a Sturm count: the eigenvalues
+%                       below 1e-12*norm(K,1)/norm(M,1) over the free DOFs
+%                       (rigid-body modes and mechanisms, see FREE); []
+%                       when the count could not be made
+%     shift             (options free and range only, else []) 1 x m, the
+%                       shifts sigma of the factorisations K - sigma*M the
+%                       solver worked with, in the order used (at most 64
+%                       listed)
 %
 %   A failing analysis is not an error: when K is not positive definite
 %   after the supports are removed (a mechanism, too few supports), when
@@ -209,7 +221,9 @@
 %              modes scaled to x'*M*x = 1.
 %   solver     'inverse' (default): simultaneous inverse iteration;
 %              'lanczos': block Lanczos with a Sturm check (see CHOOSING A
-%              SOLVER).
+%              SOLVER). free = true and range select 'lanczos' when
+%              solver is not given; with solver 'inverse' they are an
+%              error.
 %   storage    (solver 'lanczos') 'auto' (default), 'band' or 'sparse':
 %              how K and M are held and factorised (see STORAGE). The
 %              default solver always runs on the band; 'sparse' with it is
@@ -233,6 +247,14 @@
 %              nodal masses mk, which still add, for both solvers; info.M
 %              holds the sum. Types 10015 and 10020 refuse it: their ep
 %              holds their mass.
+%   free       false (default) or true (also 0 or 1): K may be singular,
+%              a structure without supports that floats freely; the
+%              rigid-body modes come back first, with omega >= 0 (see
+%              FREE). It selects the solver 'lanczos'.
+%   range      [wlo whi] (a 1 x 2 or 2 x 1 real vector, rad/s): every
+%              pair with wlo <= omega <= whi, at most neig of them, the
+%              lowest (see RANGE); wlo finite and >= 0, whi > wlo, whi
+%              may be Inf. It selects the solver 'lanczos'.
 %   mass       'consistent' (default): the element mass matrices from the
 %              element's own interpolation; 'lumped': diagonal ones of the
 %              same total mass per direction (see ELEMENT MASSES). It acts
@@ -241,8 +263,9 @@
 %              converged ones, lumped mass mostly below.
 %
 %   Without an options struct, or with one that sets only defaults or
-%   empty values (mass excepted, see above), the results are those of the
-%   plain call, to the bit; so are they with density 0.
+%   empty values (mass excepted, see above; free = false is a default), the
+%   results are those of the plain call, to the bit; so are they with
+%   density 0.
 %
 %   ERRORS AND WARNINGS
 %
@@ -312,14 +335,26 @@
 %                        "Option density von torvak_s gilt nicht fuer den
 %                        Elementtyp <code>: seine Parameter ep enthalten
 %                        die Masse bereits."  density for type 10015 or
-%                        10020.
+%                        10020;
+%                        "Option range von torvak_s muss [wlo whi] in
+%                        rad/s sein: wlo endlich und nicht negativ, whi
+%                        groesser als wlo (Inf erlaubt)."  a numeric range
+%                        that is no such window (range as text, a cell,
+%                        logical or complex: the message above);
+%                        "Option free = true von torvak_s gilt nur mit
+%                        solver = 'lanczos', den sie ohne die Option
+%                        solver selbst waehlt."  free with solver
+%                        'inverse' given, and the same for range
+%                        ("Option range von torvak_s gilt ...") and for
+%                        both ("Optionen free und range von torvak_s
+%                        gelten ... selbst waehlen.").
 %   torvak_s:interrupted "Berechnung von torvak_s abgebrochen."  the call
 %                        was stopped with Ctrl-C. Everything it held is
 %                        released, and Octave or MATLAB carries on.
 %
-%   Warnings, raised when the call returns fewer eigenpairs than asked or
-%   leaves elements out; warning('off', id) silences each. They are not
-%   part of the report.
+%   Warnings, raised when the call returns fewer eigenpairs than asked,
+%   fewer than its window holds (option range) or leaves elements out;
+%   warning('off', id) silences each. They are not part of the report.
 %
 %   torvak_s:elementSkipped  elements took no part in K and M: no type
 %                        fits the counts (see ELEMENT TYPES), or the
@@ -329,13 +364,20 @@
 %                        three and why; it comes before the other warnings
 %                        of the call, and the results are those of the
 %                        model without these elements.
-%   torvak_s:noModes     nconv = 0 with neig > 0; the text gives the
+%   torvak_s:noModes     nconv = 0 with pairs wanted; the text gives the
 %                        reason: for a refused K the row, node and DOF and
 %                        the likely causes (a mechanism or too few
 %                        supports, a negative or zero stiffness parameter,
-%                        a wrongly ordered element); every DOF supported;
-%                        no mass at the free DOFs; no memory; the pass
-%                        limit reached before any pair settled.
+%                        a wrongly ordered element), and that free = true
+%                        takes a singular K; with free = true a refused
+%                        K - sigma*M at the same place: K is not positive
+%                        semi-definite, or K and M share a null direction
+%                        (a DOF with neither stiffness nor mass); every
+%                        DOF supported; no mass at the free DOFs; no
+%                        memory; the pass limit reached before any pair
+%                        settled. With range the pairs wanted are those in
+%                        the window, at most neig: an empty window is no
+%                        warning.
 %   torvak_s:passLimit   the pass limit stopped the iteration with some,
 %                        but not all, pairs settled.
 %   torvak_s:sturm       (solver 'lanczos') the Sturm count did not match
@@ -353,6 +395,11 @@
 %                        dropped because their backward error (see
 %                        info.residual) exceeded sqrt(tol), tol 1e-8 by
 %                        default.
+%   torvak_s:rangeCapped (option range) the window held more than neig
+%                        pairs: the text gives the window in rad/s and how
+%                        many it holds (for whi = Inf only that there are
+%                        more); the lowest neig of them came back. It
+%                        comes after the other warnings of the call.
 %
 %   Ctrl-C stops a running call within a fraction of a second: the solver
 %   looks for it after every pass and during the factorisation and the
@@ -582,6 +629,61 @@
 %   row of the fill-reducing order whose pivot fails, which can be another
 %   row of the same mechanism than the band reports, with its own pivot.
 %
+%   FREE
+%
+%   A structure without supports (an aircraft, a satellite, a ship, a
+%   part tested hanging on soft cords) has rigid-body modes: K is
+%   singular, and without options the call is refused (torvak_s:noModes).
+%   With free = true K may be positive semi-definite: the solver
+%   factorises K - sigma*M at its own negative shift sigma =
+%   -1e-10*norm(K,1)/norm(M,1), which is positive definite then, and
+%   returns the lowest neig pairs, the rigid-body modes first, every omega
+%   >= 0. An eigenvalue below 1e-12*norm(K,1)/norm(M,1) counts as a zero
+%   frequency: info.rigid is their number, by a Sturm count (the negative
+%   pivots of K - tau*M at that threshold tau), and the solver finds these
+%   modes in a run of their own, so that the elastic modes after them keep
+%   their accuracy. A plane truss or frame without supports has 3 of
+%   them, a space frame 6, a beam (types 15 and 10015) 2, the scalar field
+%   1. The rigid modes of a repeated zero frequency are any M-orthogonal
+%   basis of those motions; their omega is zero to rounding, below
+%   sqrt(1e-12*norm(K,1)/norm(M,1)).
+%
+%   A mechanism in a model that should have none (a missing support, a
+%   hinge too many) shows as a rigid mode too: info.rigid is larger than
+%   the rigid-body motions of the model, and the shape of the extra mode
+%   (among the first columns of modes) points at the part that moves
+%   freely. A K that is not positive semi-definite (a negative stiffness),
+%   or a DOF with neither stiffness nor mass, is refused at the shift as
+%   well, with its own noModes text. Supports may be given with free =
+%   true; a supported model without rigid modes gets the frequencies of
+%   the plain call to rounding.
+%
+%   RANGE
+%
+%   range = [wlo whi] asks for every pair with wlo <= omega <= whi
+%   instead of the lowest ones. The solver counts the eigenvalues below
+%   wlo^2 and below whi^2 by Sturm counts (factorisations of K - sigma*M
+%   at those shifts): their difference is the number of modes in the
+%   window, and info.sturm = [count below wlo^2, count below whi^2] proves
+%   that none is missing. neig caps the count: a window of more modes
+%   returns the lowest neig of them with the warning torvak_s:rangeCapped.
+%   With whi = Inf the window has no upper count: the lowest neig pairs
+%   from wlo up come back, and the second count of info.sturm is that of
+%   the last check, just above the pairs returned. An eigenvalue that lies
+%   on an end of the window to rounding counts as inside (that end moves
+%   outward by 1e-7 relative for its count).
+%
+%   A wide window is solved in slices of at most 40 pairs, each at a shift
+%   of its own between the last pair found and the next, and each proved
+%   by the count of its own factorisation and its Sturm check; info.shift
+%   lists the shifts. With free = true, wlo = 0 includes the rigid-body
+%   modes. An empty window returns nconv = 0 and no warning; info.sturm
+%   then holds two equal counts.
+%
+%   free and range belong to the solver 'lanczos' and select it when the
+%   option solver is not given; with solver 'inverse' they are an error
+%   (torvak_s:options). They run on either storage.
+%
 %   Each call prints a short German progress report: the order n and the
 %   half bandwidth hbw, the time spent assembling K and M, the time spent
 %   solving, and the number of iterations. A failing analysis cuts the
@@ -612,6 +714,17 @@
 %     [nconv, omega] = torvak_s(1, xy, km, ep, kr, struct('density', 0.25))
 %     [nconv, omega] = torvak_s(1, xy, km, ep, kr, ...
 %                               struct('density', 0.25, 'mass', 'lumped'))
+%
+%     % The bar without its support floats freely: a rigid mode (omega 0,
+%     % both nodes moving alike) and the bar's own, sqrt(2*EA/(L*m)) = 4.
+%     [nconv, omega, modes, info] = torvak_s(2, xy, km, ep, [0 1; 0 1], ...
+%                                            [0.5 0; 0.5 0], struct('free', true));
+%     % omega = [1e-8 4] (the rigid mode is zero to rounding), info.rigid = 1
+%
+%     % The bar's frequencies between 3 and 5 rad/s only:
+%     [nconv, omega] = torvak_s(2, xy, km, ep, [0 1; 0 1], [0.5 0; 0.5 0], ...
+%                               struct('free', true, 'range', [3 5]))
+%     % omega = 4, nconv = 1
 %
 %     % The bar again, without a report, with its mode scaled to unit
 %     % modal mass, and its effective modal mass for a ground motion in x:
