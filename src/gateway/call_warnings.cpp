@@ -1,8 +1,8 @@
 /* The warnings of a call of torvak_s that returns fewer eigenpairs than it
  * was asked for, or fewer than its frequency window holds, composed from
- * how the analysis went, with the parts that
- * torvak_eigs shares (add_warning, add_shortfall_warning,
- * add_sturm_warning). They are raised by the adapter (so that the host can
+ * how the analysis went, with the parts that torvak_eigs shares
+ * (add_warning, add_shortfall_warning, add_sturm_warning, wanted_pairs,
+ * window_capped). They are raised by the adapter (so that the host can
  * silence them by identifier) and never enter the report. */
 #include "gateway.h"
 
@@ -45,13 +45,12 @@ void add_no_modes(call_warnings *w, const analysis_info &info, const refusal_pla
             add_warning(
                 w, id_no_modes,
                 "%s die Systemsteifigkeitsmatrix ist nicht positiv definit, Zeile %d des "
-                "reduzierten "
-                "Systems (Knoten %d, Freiheitsgrad %d) hat den Pivot %.6g. Moegliche Ursachen: "
-                "ein "
-                "Mechanismus oder zu wenige Auflager, ein negativer oder verschwindender "
-                "Steifigkeitsparameter, ein falsch geordnetes Element (etwa Dreiecksecken im "
-                "Uhrzeigersinn). Soll das Tragwerk frei schwingen (Starrkoerperbewegungen "
-                "gewollt), rechnet die Option free = true mit dem singulaeren K.",
+                "reduzierten Systems (Knoten %d, Freiheitsgrad %d) hat den Pivot %.6g. "
+                "Moegliche Ursachen: ein Mechanismus oder zu wenige Auflager, ein "
+                "negativer oder verschwindender Steifigkeitsparameter, ein falsch "
+                "geordnetes Element (etwa Dreiecksecken im Uhrzeigersinn). Soll das "
+                "Tragwerk frei schwingen (Starrkoerperbewegungen gewollt), rechnet die "
+                "Option free = true mit dem singulaeren K.",
                 head, where.row, where.node, where.dof, info.pivot);
         break;
     case status_no_free_dof:
