@@ -244,6 +244,8 @@ int32_t start(lanczos_work &L, const km_pencil &P, const lanczos_shift &shift, i
     L.ldl = shift.sigma != 0.0;
     L.tiny = shift.tiny;
     L.positive = shift.positive != 0;
+    L.nearest = shift.nearest != 0;
+    L.band_check = shift.nearest != 0 || shift.band_check != 0;
     L.Y = shift.nlock > 0 ? shift.locked : nullptr;
     L.nlock = shift.nlock > 0 ? shift.nlock : 0;
     L.seed = random_seed;
@@ -265,6 +267,35 @@ int32_t start(lanczos_work &L, const km_pencil &P, const lanczos_shift &shift, i
         return release(L, solver_vectors_lost);
     lanczos_append(L, w);
     return solver_done;
+}
+
+/* The count Ritz pairs (θ descending) reordered by |θ| descending, the
+ * eigenvalues nearest σ first, on either side; equal magnitudes keep their
+ * order. The pairs' vectors pass through ST. */
+void by_magnitude(lanczos_work &L, int32_t count)
+{
+    const int32_t k = L.k;
+    const int64_t kmax = L.kmax;
+    /* Merge the positive run (descending) with the negative one read from
+     * its end (most negative first). */
+    int32_t p = 0, q = count - 1, out = 0;
+    double *order = L.residual; /* kmax doubles, free until the residuals */
+    while (p <= q) {
+        const bool take_p = L.theta[p] > 0.0 && (L.theta[q] >= 0.0 || L.theta[p] >= -L.theta[q]);
+        const int32_t from = take_p ? p++ : q--;
+        order[out++] = from;
+    }
+    for (int32_t j = 0; j < count; j++) {
+        const int32_t from = static_cast<int32_t>(order[j]);
+        for (int32_t i = 0; i < k; i++)
+            L.ST[j * kmax + i] = L.S[from * kmax + i];
+        L.row[j] = L.theta[from];
+    }
+    for (int32_t j = 0; j < count; j++) {
+        L.theta[j] = L.row[j];
+        for (int32_t i = 0; i < k; i++)
+            L.S[j * kmax + i] = L.ST[j * kmax + i];
+    }
 }
 
 /* Rayleigh–Ritz on H[0:k, 0:k], k = L.k, for its count largest θ only
@@ -292,6 +323,8 @@ bool ritz(lanczos_work &L, int32_t count)
             L.S[z * kmax + i] = t;
         }
     }
+    if (L.nearest)
+        by_magnitude(L, count);
     return true;
 }
 
@@ -303,7 +336,7 @@ int32_t settled_run(const lanczos_work &L, int32_t wn, double tolerance)
     const int32_t last = L.last, w = L.w;
     int32_t run = 0;
     for (int32_t i = 0; i < L.ritz_count; i++) {
-        if (!(L.theta[i] > 0.0))
+        if (!(L.nearest ? L.theta[i] != 0.0 : L.theta[i] > 0.0))
             break;
         double bound = 0.0;
         for (int32_t q = 0; q < wn; q++) {
@@ -312,7 +345,7 @@ int32_t settled_run(const lanczos_work &L, int32_t wn, double tolerance)
                 t = t + L.R[q * w + j] * L.S[static_cast<int64_t>(i) * L.kmax + last + j];
             bound = bound + t * t;
         }
-        if (!(std::sqrt(bound) <= tolerance * L.theta[i]))
+        if (!(std::sqrt(bound) <= tolerance * std::fabs(L.theta[i])))
             break;
         run = run + 1;
     }
@@ -387,11 +420,11 @@ int32_t settle(lanczos_work &L, int32_t wn, double tolerance, int32_t want, int3
 {
     /* Above a positive shift the eigenvalues below it give θ < 0: all of
      * them are computed, so that a restart can keep the extreme ones. */
-    const int32_t count = L.sigma > 0.0 ? L.k : ritz_pairs(L, target);
+    const int32_t count = L.sigma > 0.0 || L.nearest ? L.k : ritz_pairs(L, target);
     if (!ritz(L, count))
         return solver_no_memory;
     int32_t s = wn == 0 ? count : settled_run(L, wn, tolerance);
-    while (s > 0 && !(L.theta[s - 1] > 0.0))
+    while (s > 0 && !L.nearest && !(L.theta[s - 1] > 0.0))
         s = s - 1;
     *settled = s;
     *run = s;
@@ -430,7 +463,7 @@ bool restart(lanczos_work &L, int32_t q)
  * of the basis), moved to the columns q … of S. Returns how many. */
 int32_t keep_negative(lanczos_work &L, int32_t q)
 {
-    if (!(L.sigma > 0.0) || q < 1 || L.ritz_count < L.k)
+    if (!(L.sigma > 0.0) || L.nearest || q < 1 || L.ritz_count < L.k)
         return 0;
     const int64_t kmax = L.kmax;
     int32_t p = 0;
@@ -481,6 +514,20 @@ int32_t restart_size(const lanczos_work &L, int32_t settled, int32_t target)
 int32_t sturm_check(lanczos_work &L, const lanczos_shift &shift, int32_t run, int32_t found,
                     lanczos_outcome *why)
 {
+    if (L.band_check) {
+        /* The band's count is given: the pairs found must be inside it. */
+        int32_t inside = L.nlock;
+        for (int32_t i = 0; i < found; i++) {
+            const double l = L.sigma + 1.0 / L.theta[i];
+            if (l >= shift.band_lo && l <= shift.band_hi)
+                inside = inside + 1;
+        }
+        why->sturm = shift.band_count;
+        why->below = inside;
+        why->sigma = shift.band_hi;
+        why->sturm_ok = inside == shift.band_count ? 1 : 0;
+        return why->sturm_ok;
+    }
     const double lp = L.sigma + 1.0 / L.theta[found - 1];
     double sigma = lp * (1.0 + sigma_gap);
     if (run > found) {
@@ -532,7 +579,7 @@ int32_t refill(lanczos_work &L, int32_t settled, int32_t want, int32_t *target,
     if (!L.factored && !lanczos_factorise(L, &why->refusal))
         return -1;
     const int32_t n = L.n, b = L.b, kmax = L.kmax;
-    const int32_t missing = why->sturm - L.base - L.nlock;
+    const int32_t missing = why->sturm - (L.band_check ? 0 : L.base) - L.nlock;
     *target = missing + 1 < n ? missing + 1 : n;
     if (*target > kmax - restart_room * b)
         *target = kmax - restart_room * b > want ? kmax - restart_room * b : want;
@@ -577,6 +624,34 @@ round_end sturm_round(lanczos_work &L, const lanczos_shift &shift, int32_t run, 
     return *wn == 0 ? round_final : round_refilled;
 }
 
+/* The pairs of a nearest run (λ, and the vectors in the block of stride
+ * run) sorted by λ ascending, the basis V serving as the copy. */
+void ascending(lanczos_work &L, int32_t run, double *lambda, double *modes)
+{
+    double *order = L.residual;
+    for (int32_t j = 0; j < run; j++)
+        order[j] = j;
+    for (int32_t j = 1; j < run; j++)
+        for (int32_t i = j; i > 0 && lambda[static_cast<int32_t>(order[i - 1])] >
+                                         lambda[static_cast<int32_t>(order[i])];
+             i--) {
+            const double t = order[i];
+            order[i] = order[i - 1];
+            order[i - 1] = t;
+        }
+    const int64_t kmax = L.kmax;
+    for (int64_t r = 0; r < L.n; r++)
+        for (int32_t j = 0; j < run; j++)
+            L.V[r * kmax + j] = modes[r * run + j];
+    for (int32_t j = 0; j < run; j++)
+        L.row[j] = lambda[static_cast<int32_t>(order[j])];
+    for (int32_t j = 0; j < run; j++)
+        lambda[j] = L.row[j];
+    for (int64_t r = 0; r < L.n; r++)
+        for (int32_t j = 0; j < run; j++)
+            modes[r * run + j] = L.V[r * kmax + static_cast<int32_t>(order[j])];
+}
+
 /* The result: at most want pairs, λ = 1/θ ascending (θ descending), y = V·s
  * of unit length, into lambda and modes (stride the count); why->rejected
  * counts the settled pairs whose explicit residual left them out. Returns
@@ -594,6 +669,8 @@ int32_t deliver(lanczos_work &L, int32_t run, int32_t settled, int32_t want, dou
     if (!ritz_rows(L, run, modes, run))
         return step_interrupted;
     normalise_columns(modes, L.n, run);
+    if (L.nearest)
+        ascending(L, run, lambda, modes);
     return run;
 }
 

@@ -168,7 +168,13 @@ struct lanczos_outcome {
  *   check_tiny  pivot test of that count
  *   tiny        pivot test of the LDLᵀ of K − σ·M (σ ≠ 0)
  *   positive    1: a negative pivot of that LDLᵀ refuses K (σ < 0 of a
- *               positive semi-definite K), at the first such row */
+ *               positive semi-definite K), at the first such row
+ *   nearest     1: the run returns the eigenvalues nearest σ on either side
+ *               (the largest |θ|), ascending; its check is the given count
+ *               band_count of the eigenvalues in [band_lo, band_hi], which
+ *               the pairs found (and the locked ones) must fill
+ *   band_check  1: that check for a run that returns the lowest pairs
+ *               above σ */
 struct lanczos_shift {
     double sigma;
     const double *locked;
@@ -177,6 +183,10 @@ struct lanczos_shift {
     double check_tiny;
     double tiny;
     int32_t positive;
+    int32_t nearest = 0;
+    double band_lo = 0.0, band_hi = 0.0;
+    int32_t band_count = 0;
+    int32_t band_check = 0;
 };
 
 /* Settings a caller may change; lanczos_defaults for the module. */

@@ -48,6 +48,8 @@ constexpr double bound_nudge = 1e-7;
 constexpr double clear_margin = 1e-5;
 constexpr int32_t shift_moves = 4;
 constexpr double shift_drop[shift_moves] = {1e-3, 1e-2, 3e-2, 1e-1};
+/* Counts at most that cut a slice of a window */
+constexpr int32_t cut_trials = 8;
 /* Pairs at the top of a slice among whose gaps the next shift is placed */
 constexpr int32_t split_pairs = 6;
 
@@ -57,7 +59,56 @@ struct collector {
     int64_t n;
     int32_t cap, have;
     double *lambda, *vec, *run_lambda, *run_modes, *locked;
+    int32_t held, run_held; /* room of the collection and of a run */
 };
+
+/* Room for `total` collected pairs and a run of `run` pairs, the pairs
+ * collected kept. Returns false when memory fails (c unchanged). */
+bool reserve(collector &c, int32_t total, int32_t run)
+{
+    if (total > c.held) {
+        double *l = static_cast<double *>(zero_alloc(total, sizeof(double)));
+        double *v = static_cast<double *>(zero_alloc(c.n * total, sizeof(double)));
+        if (l == nullptr || v == nullptr) {
+            zero_free(l);
+            zero_free(v);
+            return false;
+        }
+        for (int32_t j = 0; j < c.have; j++)
+            l[j] = c.lambda[j];
+        for (int64_t p = 0; p < c.n * c.have; p++)
+            v[p] = c.vec[p];
+        zero_free(c.lambda);
+        zero_free(c.vec);
+        c.lambda = l;
+        c.vec = v;
+        c.held = total;
+    }
+    if (run > c.run_held) {
+        double *l = static_cast<double *>(zero_alloc(run, sizeof(double)));
+        double *v = static_cast<double *>(zero_alloc(c.n * run, sizeof(double)));
+        if (l == nullptr || v == nullptr) {
+            zero_free(l);
+            zero_free(v);
+            return false;
+        }
+        zero_free(c.run_lambda);
+        zero_free(c.run_modes);
+        c.run_lambda = l;
+        c.run_modes = v;
+        c.run_held = run;
+    }
+    return true;
+}
+
+void release(collector &c)
+{
+    zero_free(c.lambda);
+    zero_free(c.vec);
+    zero_free(c.run_lambda);
+    zero_free(c.run_modes);
+    zero_free(c.locked);
+}
 
 /* The first count of a run's got pairs join the collection. */
 void take_pairs(collector &c, int32_t got, int32_t count)
@@ -175,6 +226,146 @@ void clear(spectrum_outcome *why)
     why->in_window = -1;
 }
 
+/* The upper bound z of the slice of a window from a (na eigenvalues below
+ * it): at most the window's top (*z, *nz on entry), about
+ * min(wanted, slice_pairs) eigenvalues by counts, the first guess from the
+ * mean density of what is left. Returns solver_done, or the cause of a
+ * failed count. */
+int32_t cut_slice(const km_pencil &P, double a, int32_t na, int32_t wanted, double *z,
+                  int32_t *nz)
+{
+    const int32_t t = wanted < slice_pairs ? wanted : slice_pairs;
+    const double top = *z;
+    if (*nz - na <= t + t / 2)
+        return solver_done;
+    double step = (top - a) * t / (*nz - na);
+    for (int32_t trial = 0; trial < cut_trials; trial++) {
+        double at = a + step;
+        if (!(at < top))
+            return solver_done;
+        int32_t count = 0;
+        const int32_t got = count_near(P, &at, sturm_tiny_pivot, 1.0 + bound_nudge, &count);
+        if (got < 0)
+            return count_failure();
+        if (got == 0) {
+            step = step * 1.5;
+            continue;
+        }
+        *z = at;
+        *nz = count;
+        const int32_t inside = count - na;
+        if (inside < (t + 1) / 2)
+            step = step * 2.0;
+        else if (inside > 2 * t)
+            step = step * 0.5;
+        else
+            break;
+    }
+    return solver_done;
+}
+
+/* The count lowest eigenvalues, all at most z, by a run at sigma (0, or
+ * below zero with the nlock rigid modes locked, which count among them),
+ * proved by that count.
+ * *o receives the run. Returns the solver_cause. */
+int32_t solve_bottom(runner &u, collector &c, double sigma, int32_t nlock, int32_t count,
+                     double z, lanczos_outcome *o)
+{
+    if (!reserve(c, count, count - nlock))
+        return solver_no_memory;
+    lanczos_shift s = {sigma,   nlock > 0 ? c.locked : nullptr,
+                       nlock,   NAN,
+                       sturm_tiny_pivot, sturm_tiny_pivot,
+                       sigma < 0.0 ? 1 : 0};
+    s.band_check = 1;
+    s.band_lo = -INFINITY;
+    s.band_hi = z;
+    s.band_count = count;
+    int32_t got = 0;
+    const int32_t cause = run_at(u, c, s, count - nlock, 0, &got, o);
+    if (cause == solver_done)
+        take_pairs(c, got, got);
+    return cause;
+}
+
+/* Sorts the collected pairs from index first on by λ ascending. */
+void sort_from(collector &c, int32_t first)
+{
+    for (int32_t j = first + 1; j < c.have; j++)
+        for (int32_t i = j; i > first && c.lambda[i - 1] > c.lambda[i]; i--) {
+            const double t = c.lambda[i];
+            c.lambda[i] = c.lambda[i - 1];
+            c.lambda[i - 1] = t;
+            double *x = c.vec + static_cast<int64_t>(i) * c.n, *y = x - c.n;
+            for (int64_t r = 0; r < c.n; r++) {
+                const double v = x[r];
+                x[r] = y[r];
+                y[r] = v;
+            }
+        }
+}
+
+/* The count eigenvalues in [a, z] by runs at the slice's centre for the
+ * pairs nearest to it: first those within clear_margin of the centre (by
+ * counts on both sides), which are then locked, so that their huge θ stays
+ * out of the projected problem of the rest. *o receives the deciding run.
+ * Returns the solver_cause. */
+int32_t solve_slice(runner &u, collector &c, double a, double z, int32_t count,
+                    lanczos_outcome *o)
+{
+    double sigma = a + 0.5 * (z - a);
+    double under = sigma * (1.0 - clear_margin), over = sigma * (1.0 + clear_margin);
+    int32_t cu = 0, co = 0;
+    const int32_t gu = count_near(u.P, &under, sturm_tiny_pivot, 1.0 - bound_nudge, &cu);
+    const int32_t go = count_near(u.P, &over, sturm_tiny_pivot, 1.0 + bound_nudge, &co);
+    if (gu < 0 || go < 0)
+        return count_failure();
+    const int32_t near = gu == 1 && go == 1 && co > cu && co - cu < count ? co - cu : 0;
+    if (!reserve(c, c.have + count, count))
+        return solver_no_memory;
+    const int32_t first = c.have;
+    double *locked = nullptr;
+    int32_t nlock = 0, cause = solver_done;
+    for (int32_t part = near > 0 ? 0 : 1; part < 2 && cause == solver_done; part++) {
+        lanczos_shift s = {sigma, locked, nlock, NAN, sturm_tiny_pivot, sturm_tiny_pivot, 0};
+        s.nearest = 1;
+        s.band_lo = part == 0 ? under : a;
+        s.band_hi = part == 0 ? over : z;
+        s.band_count = part == 0 ? near : count;
+        const int32_t want = part == 0 ? near : count - nlock;
+        int32_t got = 0;
+        lanczos_outcome r = {};
+        cause = run_at(u, c, s, want, 0, &got, &r);
+        for (int32_t attempt = 0; cause == solver_refused && attempt < bound_attempts;
+             attempt++) {
+            /* σ on an eigenvalue to rounding: a little higher. */
+            sigma = sigma * (1.0 + bound_nudge);
+            s.sigma = sigma;
+            cause = run_at(u, c, s, want, 0, &got, &r);
+        }
+        *o = r;
+        if (cause != solver_done)
+            break;
+        take_pairs(c, got, got);
+        if (r.sturm_ok == 0)
+            break;
+        if (part == 0) {
+            locked = static_cast<double *>(zero_alloc(c.n * (got + 1), sizeof(double)));
+            if (locked == nullptr) {
+                cause = solver_no_memory;
+                break;
+            }
+            for (int64_t p = 0; p < c.n * got; p++)
+                locked[p] = c.run_modes[p];
+            pencil_m_normalise(u.P, locked, got, locked + c.n * got);
+            nlock = got;
+        }
+    }
+    zero_free(locked);
+    sort_from(c, first);
+    return cause;
+}
+
 } // namespace
 
 int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_t neig,
@@ -204,7 +395,7 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         rigid = got == 1 ? count : -1;
         why->rigid = rigid;
     }
-    double sigma = below;
+    double sigma = below, hi_bound = req.hi;
     int32_t need = cap, count_lo = 0;
     if (req.windowed) {
         if (req.lo > 0.0) {
@@ -218,7 +409,7 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         }
         why->count_lo = count_lo;
         if (std::isfinite(req.hi)) {
-            double hi = req.hi;
+            double &hi = hi_bound;
             int32_t count_hi = 0;
             const int32_t got =
                 count_near(P, &hi, sturm_tiny_pivot, 1.0 + bound_nudge, &count_hi);
@@ -239,7 +430,8 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
      * until the counts on both sides of it agree; the pairs between it and
      * lo are found and left out (skip). */
     int32_t skip = 0;
-    if (req.windowed && req.lo > 0.0 && need > 0) {
+    const bool banded = req.windowed && why->count_hi >= 0;
+    if (req.windowed && !banded && req.lo > 0.0 && need > 0) {
         for (int32_t attempt = 0; attempt <= shift_moves; attempt++) {
             double under = sigma * (1.0 - clear_margin), over = sigma * (1.0 + clear_margin);
             int32_t a = 0, z = 0;
@@ -262,18 +454,14 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         }
     }
 
-    /* A run returns at most cap pairs, the rigid run all r. */
-    const int64_t room = rigid > cap + skip ? rigid : cap + skip;
-    collector c = {n, cap, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
-    c.lambda = static_cast<double *>(zero_alloc(cap + room, sizeof(double)));
-    c.vec = static_cast<double *>(zero_alloc(n * (cap + room), sizeof(double)));
-    if (c.lambda == nullptr || c.vec == nullptr) {
-        zero_free(c.lambda);
-        zero_free(c.vec);
+    /* A run returns at most cap pairs, the rigid run all r; a slice of a
+     * window asks for more room when it needs it. */
+    const int32_t room = rigid > cap + skip ? rigid : cap + skip;
+    collector c = {n, cap, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0};
+    if (!reserve(c, cap, room)) {
+        release(c);
         return solver_no_memory;
     }
-    c.run_lambda = c.lambda + cap;
-    c.run_modes = c.vec + n * cap;
     runner u = {P, *steps, 0, false, tolerance, threads, 0, why};
     lanczos_outcome o = {};
     int32_t cause = solver_done;
@@ -302,11 +490,41 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         }
     }
 
+    /* A window with both bounds: slices cut by counts, each solved at its
+     * centre for the pairs nearest to it. */
+    if (cause == solver_done && banded && c.have < need) {
+        double a = req.lo > 0.0 ? sigma : (c.have > 0 ? tau : 0.0);
+        int32_t na = req.lo > 0.0 ? count_lo : c.have;
+        const int32_t nhi = why->count_hi;
+        while (cause == solver_done && c.have < need && na < nhi) {
+            double z = hi_bound;
+            int32_t nz = nhi;
+            cause = cut_slice(P, a, na, need - c.have, &z, &nz);
+            if (cause != solver_done)
+                break;
+            if (nz > na && req.lo == 0.0 && c.have == na) {
+                /* The lowest slice: the lowest pairs above σ = 0 (or the
+                 * negative shift, the rigid modes locked), as a plain call
+                 * finds them. */
+                cause = solve_bottom(u, c, free ? below : 0.0, free ? nlock : 0, nz, z, &o);
+                if (cause != solver_done || o.sturm_ok == 0)
+                    break;
+            } else if (nz > na) {
+                cause = solve_slice(u, c, a, z, nz - na, &o);
+                if (cause != solver_done || o.sturm_ok == 0)
+                    break;
+            }
+            a = z;
+            na = nz;
+        }
+        need = c.have < need ? c.have : need;
+    }
+
     /* The pairs above σ, a slice at a time. */
     double proved = NAN;
     bool fell_back = false, first = true;
     int32_t nudges = 0;
-    while (cause == solver_done && c.have < need) {
+    while (cause == solver_done && !banded && c.have < need) {
         int32_t want = need - c.have;
         if (req.windowed && want > slice_pairs)
             want = slice_pairs;
@@ -391,20 +609,19 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         if (free)
             for (int32_t j = 0; j < c.have; j++)
                 c.lambda[j] = c.lambda[j] > 0.0 ? c.lambda[j] : 0.0;
-        for (int32_t j = 0; j < c.have; j++) {
+        const int32_t out = c.have < need ? c.have : need;
+        for (int32_t j = 0; j < out; j++) {
             lambda[j] = c.lambda[j];
             const double *v = c.vec + static_cast<int64_t>(j) * n;
             for (int64_t r = 0; r < n; r++)
-                modes[r * c.have + j] = v[r];
+                modes[r * out + j] = v[r];
         }
-        *nconv = c.have;
+        *nconv = out;
         *steps = u.stopped ? -u.taken : u.taken;
     }
     why->run = o;
     why->run.rejected = u.rejected;
-    zero_free(c.lambda);
-    zero_free(c.vec);
-    zero_free(c.locked);
+    release(c);
     return cause;
 }
 

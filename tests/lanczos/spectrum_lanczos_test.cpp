@@ -204,6 +204,8 @@ TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
         {"several slices", gap_after(30), gap_after(150), 200},
         {"capped", gap_after(10), gap_after(60), 20},
         {"empty", exact[5] * (1 + 1e-9), gap_after(5), 10},
+        {"centred on an eigenvalue", exact[60] - 0.08, exact[60] + 0.08, 50},
+        {"centred on a double", exact[d] - 0.05, exact[d] + 0.05, 50},
         {"open above", gap_after(40), INFINITY, 15},
     };
     for (const window_case &c : cases) {
