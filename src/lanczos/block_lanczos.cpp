@@ -149,13 +149,13 @@ int32_t block_width(const lanczos_settings &set, int32_t want, int32_t n)
 
 /* Columns of the basis before a thick restart: the caller's, else
  * basis_columns_per_pair per pair to settle and basis_spare_blocks
- * blocks; at least least_basis and room for the pairs to settle and
+ * blocks, at least least_basis; at least room for the pairs to settle and
  * restart_room blocks beyond them, at most n. */
 int32_t basis_limit(const lanczos_settings &set, int32_t want, int32_t b, int32_t n)
 {
     int32_t kmax = set.basis > 0 ? set.basis
                                  : basis_columns_per_pair * (want + 1) + basis_spare_blocks * b;
-    if (kmax < least_basis)
+    if (set.basis == 0 && kmax < least_basis)
         kmax = least_basis;
     if (kmax < want + 1 + restart_room * b)
         kmax = want + 1 + restart_room * b;
@@ -255,8 +255,14 @@ int32_t start(lanczos_work &L, const km_pencil &P, const lanczos_shift &shift, i
         return solver_no_memory;
     L.team = solver_team(threads, n, pencil_width(P), P.sparse != nullptr ? 1 : P.hbw_m, L.b);
     why->threads = thread_team_size(L.team);
-    if (!lanczos_factorise(L, &why->refusal))
+    if (shift.reuse != 0 && P.sparse != nullptr) {
+        /* The previous run left the factor of K − σ·M at this σ. */
+        why->refusal = {-1, 0.0};
+        L.factored = true;
+        L.base = shift.reuse_base;
+    } else if (!lanczos_factorise(L, &why->refusal)) {
         return release(L, L.cause);
+    }
     why->base = L.base;
     /* The inertia count works on a copy of K − σ·M in the factor's place
      * once the basis is final; K itself stays untouched. */
@@ -542,6 +548,8 @@ int32_t sturm_check(lanczos_work &L, const lanczos_shift &shift, int32_t run, in
     if (!std::isnan(shift.check))
         sigma = shift.check;
     int32_t count = -1;
+    if (!std::isnan(shift.check) && shift.check_count >= 0)
+        count = shift.check_count; /* the caller's count at that σ */
     for (int attempt = 0; attempt < sigma_attempts && count < 0; attempt++) {
         const int32_t got = lanczos_count(L, sigma, shift.check_tiny, &count);
         if (got < 0)
@@ -719,7 +727,9 @@ int32_t shifted_lanczos(const km_pencil &P, const lanczos_shift &shift, int32_t 
 
     const int32_t limit = *steps;
     int32_t taken = 0;
-    int32_t target = want < n ? want + 1 : want; /* one beyond, for σ */
+    /* One beyond, for σ; not when the check's count is given. */
+    const bool given = !std::isnan(shift.check) || L.band_check;
+    int32_t target = want < n && !given ? want + 1 : want;
     int32_t run = 0, settled = 0, held_back = 0, rounds = 0;
     bool stopped = false;
     for (;;) {

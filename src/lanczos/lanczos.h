@@ -174,7 +174,11 @@ struct lanczos_outcome {
  *               band_count of the eigenvalues in [band_lo, band_hi], which
  *               the pairs found (and the locked ones) must fill
  *   band_check  1: that check for a run that returns the lowest pairs
- *               above σ */
+ *               above σ
+ *   check_count ≥ 0: the count at check, known to the caller
+ *   reuse       1 (sparse storage): P.factor holds the factor of K − σ·M
+ *               at this σ from the previous run, with reuse_base negative
+ *               pivots */
 struct lanczos_shift {
     double sigma;
     const double *locked;
@@ -187,6 +191,8 @@ struct lanczos_shift {
     double band_lo = 0.0, band_hi = 0.0;
     int32_t band_count = 0;
     int32_t band_check = 0;
+    int32_t check_count = -1;
+    int32_t reuse = 0, reuse_base = 0;
 };
 
 /* Settings a caller may change; lanczos_defaults for the module. */

@@ -182,9 +182,9 @@ struct runner {
 
 /* One run at shift s for want pairs (block: 0 or the block width). */
 int32_t run_at(runner &u, collector &c, const lanczos_shift &s, int32_t want, int32_t block,
-               int32_t *got, lanczos_outcome *o)
+               int32_t *got, lanczos_outcome *o, int32_t basis = 0)
 {
-    const lanczos_settings set = {block, 0, nullptr};
+    const lanczos_settings set = {block, basis, nullptr};
     int32_t steps = u.limit;
     if (u.why->nshift < spectrum_shifts)
         u.why->shift[u.why->nshift] = s.sigma;
@@ -278,6 +278,7 @@ int32_t solve_bottom(runner &u, collector &c, double sigma, int32_t nlock, int32
                        sturm_tiny_pivot, sturm_tiny_pivot,
                        sigma < 0.0 ? 1 : 0};
     s.band_check = 1;
+    s.reuse = nlock > 0 ? 1 : 0;
     s.band_lo = -INFINITY;
     s.band_hi = z;
     s.band_count = count;
@@ -469,10 +470,14 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
 
     /* The rigid-body modes, when the window starts at zero. */
     if (free && rigid > 0 && sigma < 0.0 && need > 0) {
-        const lanczos_shift s = {below, nullptr, 0, tau, rigid_tiny_pivot, sturm_tiny_pivot, 1};
+        lanczos_shift s = {below, nullptr, 0, tau, rigid_tiny_pivot, sturm_tiny_pivot, 1};
+        s.check_count = rigid;
         const int32_t block = rigid < 2 || rigid > max_block ? 0 : rigid;
         int32_t got = 0;
-        cause = run_at(u, c, s, rigid, block, &got, &o);
+        /* The rigid θ = 1/|σ| stand far above the rest: a basis a few
+         * blocks deep settles them. */
+        const int32_t b = block > 0 ? block : 8;
+        cause = run_at(u, c, s, rigid, block, &got, &o, rigid + 1 + 2 * b);
         if (cause == solver_done) {
             /* The locked vectors, and n doubles of work for their scaling. */
             c.locked = static_cast<double *>(zero_alloc(n * (got + 1), sizeof(double)));
@@ -538,7 +543,9 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
                                  negative ? 1 : 0};
         int32_t got = 0;
         lanczos_outcome r = {};
-        cause = run_at(u, c, s, want + skip, 0, &got, &r);
+        lanczos_shift t = s;
+        t.reuse = negative && nlock > 0 && first ? 1 : 0;
+        cause = run_at(u, c, t, want + skip, 0, &got, &r);
         if (cause == solver_refused && sigma > 0.0 && nudges < bound_attempts) {
             /* σ on an eigenvalue to rounding: a little lower for the first
              * slice (the pairs below lo are left out by their count), a
