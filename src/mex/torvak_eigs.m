@@ -167,9 +167,9 @@
 %   the window holds more); info.sturm = [count below wlo^2, count below
 %   whi^2] proves that none is missing. With whi = Inf the k smallest from
 %   wlo^2 up come back and the second count is that of the last check,
-%   just above them. A wide window is solved in slices of at most 40
-%   pairs, each at a shift of its own and proved by its own counts;
-%   info.shift lists the shifts. With free = true, wlo = 0 includes the
+%   just above them. A wide window is cut into slices of about 40
+%   eigenvalues by further counts, each solved at a shift of its own and
+%   proved by its own counts; info.shift lists the shifts. With free = true, wlo = 0 includes the
 %   zero eigenvalues. An empty window returns no pair and no warning.
 %
 %   ERRORS AND WARNINGS

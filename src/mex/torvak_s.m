@@ -673,10 +673,15 @@
 %   on an end of the window to rounding counts as inside (that end moves
 %   outward by 1e-7 relative for its count).
 %
-%   A wide window is solved in slices of at most 40 pairs, each at a shift
-%   of its own between the last pair found and the next, and each proved
-%   by the count of its own factorisation and its Sturm check; info.shift
-%   lists the shifts. With free = true, wlo = 0 includes the rigid-body
+%   A wide window is cut into slices of about 40 modes by further Sturm
+%   counts; each slice is solved at its centre for the pairs nearest to it
+%   (from 0, at the solver's usual shift for the lowest pairs) and proved
+%   by its own two counts. Modes within 1e-5 (relative) of a centre are
+%   found first and kept apart, so that they cost the others no accuracy.
+%   A window up to Inf goes up from wlo in slices of at most 40 pairs,
+%   each at a shift between the last pair found and the next, each proved
+%   by the count of its own factorisation and its Sturm check. info.shift
+%   lists the shifts of the solver's runs. With free = true, wlo = 0 includes the rigid-body
 %   modes. An empty window returns nconv = 0 and no warning; info.sturm
 %   then holds two equal counts.
 %
