@@ -127,11 +127,18 @@ switch getenv('INTERRUPT_CASE')
     try
       [~, ~] = torvak_s(1, [0 0; 2 0], [1 2], 8, [1 1; 0 1], [0 0; 0.5 0], sparse);
       expect_interrupted('sparse', limit, 40, triangle_square(300), sparse);
+      % One SIGINT in a window of the same square held nowhere: Sturm
+      % counts, the rigid modes' run and slices at their centres.
+      square = triangle_square(300);
+      square{4}(:) = 0;
+      window = setfield(setfield(sparse, 'free', true), 'range', [0 50]);
+      expect_interrupted('window', limit, 60, square, window);
     catch err
       if isempty(strfind(err.message, 'CHOLMOD'))
         rethrow(err);
       end
       mark('sparse.started');
+      mark('window.started');
       printf('sparse: skipped, the module has no CHOLMOD\n');
     end
     % Three SIGINTs at once: one error, and no interrupt left pending that

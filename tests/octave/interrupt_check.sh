@@ -119,7 +119,7 @@ finish() {
 # starts only once K and M (90 MB each) are assembled and their supports
 # removed: after 0.2 s, after up to 2 s on a loaded machine.
 start signals "$@"
-for c in iteration:1 factorisation:3 sparse:2 triple:1; do
+for c in iteration:1 factorisation:3 sparse:2 window:2 triple:1; do
     wait_started "${c%:*}.started" "${c#*:}" || break
     sent=$(now)
     if [ "${c%:*}" = triple ]; then
