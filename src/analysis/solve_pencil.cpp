@@ -199,8 +199,7 @@ int32_t solve_pencil(const km_pencil &P, int32_t neig, const analysis_options &o
         block = nmass;
     int32_t cause = solver_done;
     if (opt.method == method_lanczos && (opt.free_modes != 0 || opt.windowed != 0)) {
-        const spectrum_request req = {opt.free_modes, opt.windowed,
-                                      opt.range_lo * opt.range_lo,
+        const spectrum_request req = {opt.free_modes, opt.windowed, opt.range_lo * opt.range_lo,
                                       opt.range_hi * opt.range_hi};
         spectrum_outcome got;
         cause = spectrum_lanczos(P, req, block, &iteration, opt.tolerance, opt.threads, &nconv,

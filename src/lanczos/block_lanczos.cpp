@@ -287,7 +287,8 @@ void by_magnitude(lanczos_work &L, int32_t count)
     int32_t p = 0, q = count - 1, out = 0;
     double *order = L.residual; /* kmax doubles, free until the residuals */
     while (p <= q) {
-        const bool take_p = L.theta[p] > 0.0 && (L.theta[q] >= 0.0 || L.theta[p] >= -L.theta[q]);
+        const bool take_p =
+            L.theta[p] > 0.0 && (L.theta[q] >= 0.0 || L.theta[p] >= -L.theta[q]);
         const int32_t from = take_p ? p++ : q--;
         order[out++] = from;
     }

@@ -49,11 +49,11 @@ struct lanczos_work {
      * sparse_factorise, any other σ by an LDLᵀ (ldl) */
     double sigma;
     bool ldl;
-    double tiny;   /* pivot test of the LDLᵀ */
-    bool positive; /* a negative pivot of the LDLᵀ refuses it */
+    double tiny;     /* pivot test of the LDLᵀ */
+    bool positive;   /* a negative pivot of the LDLᵀ refuses it */
     bool nearest;    /* the pairs wanted are those with the largest |θ| */
     bool band_check; /* the Sturm check is the caller's count of a band */
-    int32_t base; /* negative pivots of K − σ·M: the eigenvalues below σ */
+    int32_t base;    /* negative pivots of K − σ·M: the eigenvalues below σ */
     /* NULL, or nlock M-orthonormal vectors (n rows, stride nlock) that every
      * new block is made M-orthogonal to, outside the basis and H */
     const double *Y;

@@ -260,17 +260,20 @@ constexpr int32_t spectrum_shifts = 64;
 
 /* What spectrum_lanczos learnt beyond its result. */
 struct spectrum_outcome {
-    lanczos_outcome run; /* the run whose Sturm check decides the status: the
-                            first that failed, else the last; rejected is the
-                            sum over the runs */
-    int32_t rigid;       /* with free: the eigenvalues below rigid_threshold·scale
-                            by a Sturm count, −1 when not counted */
-    int32_t count_lo, count_hi; /* windowed: the counts below lo and below hi (hi
-                            infinite: below the last check's shift), −1 when not
-                            counted */
-    int32_t in_window;   /* count_hi − count_lo for a finite hi, −1 */
-    int32_t capped;      /* 1: the window holds more than neig pairs */
-    int32_t nshift;      /* shifts of the runs, in order (at most spectrum_shifts kept) */
+    /* The run whose Sturm check decides the status: the first that failed,
+     * else the last; rejected is the sum over the runs. */
+    lanczos_outcome run;
+    /* With free: the eigenvalues below rigid_threshold·scale by a Sturm
+     * count, −1 when not counted. */
+    int32_t rigid;
+    /* Windowed: the counts below lo and below hi (hi infinite: below the
+     * last check's shift), −1 when not counted; in_window their difference
+     * for a finite hi (−1), capped 1 when it exceeds neig. */
+    int32_t count_lo, count_hi;
+    int32_t in_window;
+    int32_t capped;
+    /* The shifts of the runs, in order (at most spectrum_shifts kept). */
+    int32_t nshift;
     double shift[spectrum_shifts];
 };
 
@@ -283,12 +286,15 @@ struct spectrum_outcome {
  *     M-orthogonal to them, finds the rest: the rigid modes, whose θ = 1/|σ|
  *     is far the largest, never enter its projected problem, so they cost
  *     the other pairs no accuracy. λ of a rigid mode is at least 0.
- *   windowed: the counts below lo (the factor at σ = lo, or 0 when lo is 0)
- *     and below hi give the pairs in the window; at most neig of them, the
- *     lowest, are wanted (capped). Runs of at most slice_pairs pairs go up
- *     from lo, each at a shift between the last pair found and the next,
- *     and each proved by its factor's count and its Sturm check. A bound
- *     on an eigenvalue to rounding moves a little outward.
+ *   windowed: the counts below lo (0 when lo is 0) and below hi give the
+ *     pairs in the window; at most neig of them, the lowest, are wanted
+ *     (capped). A finite window is cut into slices by further counts, each
+ *     solved at its centre for the pairs nearest to it and proved by its
+ *     two counts (the lowest slice from 0 at σ = 0, or at the free shift).
+ *     Without an upper bound, runs of at most slice_pairs pairs go up from
+ *     lo, each at a shift between the last pair found and the next, each
+ *     proved by its factor's count and its Sturm check. A bound on an
+ *     eigenvalue to rounding moves a little outward.
  * Arguments as block_lanczos (steps: the limit of each run; out: the steps
  * of all runs, negated when a limit stopped one). Returns the solver_cause;
  * the pairs found before a run that stopped short are returned with it. */

@@ -60,7 +60,7 @@ bool shifted_factorise(lanczos_work &L, band_refusal *refusal)
         return true;
     }
     L.cause = got == 1 || refusal->row < 0 || interrupt_latched() ? solver_interrupted
-                                                                   : solver_refused;
+                                                                  : solver_refused;
     return false;
 }
 

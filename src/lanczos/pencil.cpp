@@ -105,13 +105,14 @@ int32_t pencil_count(const km_pencil &P, double sigma, double tiny, int32_t *cou
             zero_alloc(static_cast<int64_t>(P.n) * P.hbw, sizeof(double)));
         if (work == nullptr)
             return -1;
-        const int32_t got = band_inertia(P.K, P.M, P.n, P.hbw, P.hbw_m, sigma, work, count, tiny);
+        const int32_t got =
+            band_inertia(P.K, P.M, P.n, P.hbw, P.hbw_m, sigma, work, count, tiny);
         zero_free(work);
         return got == 0 && interrupt_latched() ? -1 : got;
     }
     int64_t negatives = 0;
-    const int32_t got = sparse_inertia(P.factor, k_view(*P.sparse), m_view(*P.sparse), sigma,
-                                       tiny, &negatives);
+    const int32_t got =
+        sparse_inertia(P.factor, k_view(*P.sparse), m_view(*P.sparse), sigma, tiny, &negatives);
     if (got < 0 || (got == 0 && interrupt_latched()))
         return -1;
     if (got == 1)

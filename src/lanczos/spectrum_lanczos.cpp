@@ -15,14 +15,21 @@
  * the same σ is kept M-orthogonal to them: their θ = 1/|σ| is far the
  * largest of the operator, and inside one projected problem its rounding
  * would swamp the θ of the elastic pairs.
- * A window first counts below lo and below hi; the runs then go up from
- * lo, slice_pairs pairs at most each. A slice after the first works at a
- * shift halfway between the last pair found and the next settled one, so
- * that no eigenvalue sits close below it, and its factor's count must
- * equal the pairs found so far (else it falls back to the previous Sturm
- * check's shift, whose count is proved). The lowest pairs found above lo
- * up to the count in the window are the window's: the counts prove that
- * none is missing. */
+ * A window first counts below lo and below hi. With both bounds it is cut
+ * into slices of about slice_pairs eigenvalues by further counts; each
+ * slice [a, z] is solved by a run at its centre for the pairs nearest to
+ * it (by |θ|, on both sides), which are exactly the slice's when the run
+ * finds as many inside [a, z] as the counts say: two counts prove each
+ * slice. The eigenvalues within clear_margin of the centre are found
+ * first and locked (their θ would swamp the rest); the lowest slice from
+ * 0 runs at σ = 0, or at the free shift with the rigid modes locked.
+ * Without an upper bound, the runs go up from lo, slice_pairs pairs at
+ * most each: a slice after the first works at a shift in the widest gap
+ * among its predecessor's top pairs, so that no eigenvalue sits close to
+ * it, and its factor's count must equal the pairs found so far (else it
+ * falls back to the previous Sturm check's shift, whose count is proved);
+ * the first shift keeps clear of eigenvalues by moving down from lo, and
+ * the pairs between it and lo are left out by their count. */
 #include "lanczos.h"
 
 #include <cmath>
@@ -273,9 +280,12 @@ int32_t solve_bottom(runner &u, collector &c, double sigma, int32_t nlock, int32
 {
     if (!reserve(c, count, count - nlock))
         return solver_no_memory;
-    lanczos_shift s = {sigma,   nlock > 0 ? c.locked : nullptr,
-                       nlock,   NAN,
-                       sturm_tiny_pivot, sturm_tiny_pivot,
+    lanczos_shift s = {sigma,
+                       nlock > 0 ? c.locked : nullptr,
+                       nlock,
+                       NAN,
+                       sturm_tiny_pivot,
+                       sturm_tiny_pivot,
                        sigma < 0.0 ? 1 : 0};
     s.band_check = 1;
     s.reuse = nlock > 0 ? 1 : 0;
@@ -401,8 +411,8 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
     if (req.windowed) {
         if (req.lo > 0.0) {
             sigma = req.lo;
-            const int32_t got = count_near(P, &sigma, sturm_tiny_pivot, 1.0 - bound_nudge,
-                                           &count_lo);
+            const int32_t got =
+                count_near(P, &sigma, sturm_tiny_pivot, 1.0 - bound_nudge, &count_lo);
             if (got < 0)
                 return count_failure();
             if (got == 0)
