@@ -430,6 +430,29 @@ struct eigs_options_case {
     const char *error; /* NULL: accepted */
 };
 
+/* The fields read by read_eigs_options into *opt: true when accepted (as
+ * error NULL expects), false when refused with torvak_eigs:options and the
+ * text error (or when the outcome is not the one expected). */
+bool read_as_eigs(const std::vector<option_field> &fields, const char *error_text,
+                  analysis_options *opt)
+{
+    std::vector<option_value> values;
+    for (const option_field &f : fields)
+        values.push_back(
+            {f.name, f.kind, f.rows, f.cols, f.data.empty() ? nullptr : f.data.data(), f.text});
+    call_error error = {nullptr, ""};
+    const int32_t ok =
+        read_eigs_options(static_cast<int32_t>(values.size()), values.data(), opt, &error);
+    if (error_text != nullptr) {
+        EXPECT_EQ(ok, 0);
+        EXPECT_STREQ(error.id, "torvak_eigs:options");
+        EXPECT_STREQ(error.text, error_text);
+        return false;
+    }
+    EXPECT_EQ(ok, 1) << error.text;
+    return ok == 1;
+}
+
 TEST(EigsOptions, TheSolversFieldsAloneWithTheRangesOfTorvakS)
 {
     const eigs_options_case cases[] = {
@@ -453,21 +476,9 @@ TEST(EigsOptions, TheSolversFieldsAloneWithTheRangesOfTorvakS)
     };
     for (const eigs_options_case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<option_value> values;
-        for (const option_field &f : c.fields)
-            values.push_back({f.name, f.kind, f.rows, f.cols,
-                              f.data.empty() ? nullptr : f.data.data(), f.text});
         analysis_options opt = eigs_defaults;
-        call_error error = {nullptr, ""};
-        const int32_t ok =
-            read_eigs_options(static_cast<int32_t>(values.size()), values.data(), &opt, &error);
-        if (c.error != nullptr) {
-            EXPECT_EQ(ok, 0);
-            EXPECT_STREQ(error.id, "torvak_eigs:options");
-            EXPECT_STREQ(error.text, c.error);
+        if (!read_as_eigs(c.fields, c.error, &opt))
             continue;
-        }
-        ASSERT_EQ(ok, 1) << error.text;
         if (c.fields.size() == 5) {
             EXPECT_EQ(opt.tolerance, 1e-10);
             EXPECT_EQ(opt.max_passes, 50);
@@ -513,21 +524,9 @@ TEST(EigsOptions, FreeAndRange)
     };
     for (const spectrum_case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<option_value> values;
-        for (const option_field &f : c.fields)
-            values.push_back({f.name, f.kind, f.rows, f.cols,
-                              f.data.empty() ? nullptr : f.data.data(), f.text});
         analysis_options opt = eigs_defaults;
-        call_error error = {nullptr, ""};
-        const int32_t ok =
-            read_eigs_options(static_cast<int32_t>(values.size()), values.data(), &opt, &error);
-        if (c.error != nullptr) {
-            EXPECT_EQ(ok, 0);
-            EXPECT_STREQ(error.id, "torvak_eigs:options");
-            EXPECT_STREQ(error.text, c.error);
+        if (!read_as_eigs(c.fields, c.error, &opt))
             continue;
-        }
-        ASSERT_EQ(ok, 1) << error.text;
         EXPECT_EQ(opt.free_modes, c.free);
         EXPECT_EQ(opt.windowed, c.windowed);
         if (c.windowed != 0) {
