@@ -49,6 +49,17 @@ function [omega, modes, info] = torvak_modes(model, k, varargin)
 %                model.density is the error torvak_modes:option (an
 %                empty value here leaves the model's)
 %   'mass'       'consistent' (default) or 'lumped'
+%   'storage'    'auto' (default), 'band' or 'sparse', as in torvak_s
+%   'free'       false (default) or true: K may be singular (a model held
+%                nowhere); the rigid-body modes come first, info.rigid
+%                counts them
+%   'range'      [wlo whi] in rad/s, whi may be Inf: the modes in that
+%                window, at most k of them, the lowest; info.sturm holds
+%                the counts below wlo^2 and whi^2, and torvak_s warns
+%                torvak_s:rangeCapped when the window holds more than k
+%   'storage', 'free' and 'range' need the Lanczos solver, the default
+%   here; with 'solver', 'inverse' free and range are the error
+%   torvak_s:options.
 %
 %   An empty value ([] or '') keeps the default, the one of this list for
 %   solver and report. A name given twice takes its last value. Names and
@@ -167,7 +178,7 @@ function opts = read_options(args)
     error('torvak_modes:option', 'torvak_modes: options come as name, value pairs.');
   end
   known = {'report', 'threads', 'tol', 'maxit', 'normalise', 'solver', 'renumber', ...
-           'density', 'mass'};
+           'density', 'mass', 'storage', 'free', 'range'};
   opts = struct('solver', 'lanczos', 'report', false);
   for i = 1:2:numel(args)
     name = text_of(args{i});

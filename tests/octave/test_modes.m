@@ -9,6 +9,8 @@
 %   masses, the model's density reaches torvak_s, other fields are ignored;
 % - option names in any case, normalize for normalise, the last of a name
 %   given twice, an empty solver or report keeping the defaults here;
+%   storage, free and range (a model held nowhere, a window) as torvak_s
+%   reads them;
 % - the errors and warnings of torvak_s reach the caller with their
 %   identifiers and messages; its own errors are torvak_modes:nargin,
 %   :model and :option.
@@ -82,6 +84,7 @@ end
 s = small_models();
 bar = model_of([{1}, s.bar, {[1 1; 0 1], s.mk}]);
 truss = model_of(models{1}.args);
+floating = setfield(setfield(bar, 'kr', [0 1; 0 1]), 'mk', [0.5 0; 0.5 0]);
 cases = [cases; {
   % one node with one coordinate: the counts form
   'mass on a spring', struct('xy', 0, 'km', zeros(0, 2), 'ep', zeros(0, 0), 'kr', 0, ...
@@ -109,6 +112,17 @@ cases = [cases; {
                              'maxit', 50, 'threads', 2, 'renumber', true)
   'empty density option, the model''s', setfield(truss, 'density', 0.3), 3, {'density', []}, ...
       models{1}.args, with(lanczos, 'density', 0.3)
+  % storage, free and range as torvak_s reads them; the bar held nowhere
+  % has a rigid-body mode
+  'Storage, Free', truss, 3, {'Storage', 'band', 'Free', true}, models{1}.args, ...
+      with(with(lanczos, 'storage', 'band'), 'free', true)
+  'free, held nowhere', floating, 2, {'free', true}, ...
+      {2, bar.xy, bar.km, bar.ep, floating.kr, floating.mk}, with(lanczos, 'free', true)
+  'RANGE up to Inf, free', floating, 2, {'RANGE', [0 Inf], 'free', true}, ...
+      {2, bar.xy, bar.km, bar.ep, floating.kr, floating.mk}, ...
+      with(with(lanczos, 'range', [0 Inf]), 'free', true)
+  'range', truss, 12, {'range', [0 25]}, [{12}, models{1}.args(2:end)], ...
+      with(lanczos, 'range', [0 25])
 }];
 
 for i = 1:rows(cases)
@@ -197,6 +211,12 @@ failing = {
       {1, beam.xy, beam.km, beam.ep, beam.kr, with(lanczos, 'density', 1)}
   'density of the wrong length', setfield(bar, 'density', [1 2]), 1, {}, ...
       {1, bar.xy, bar.km, bar.ep, bar.kr, bar.mk, with(lanczos, 'density', [1 2])}
+  'free with inverse', bar, 1, {'free', true, 'solver', 'inverse'}, ...
+      {1, bar.xy, bar.km, bar.ep, bar.kr, bar.mk, with(inverse, 'free', true)}
+  'range reversed', bar, 1, {'range', [5 1]}, ...
+      {1, bar.xy, bar.km, bar.ep, bar.kr, bar.mk, with(lanczos, 'range', [5 1])}
+  'storage dense', bar, 1, {'storage', 'dense'}, ...
+      {1, bar.xy, bar.km, bar.ep, bar.kr, bar.mk, with(lanczos, 'storage', 'dense')}
 };
 for i = 1:rows(failing)
   [name, model, k, opts, args] = failing{i, :};
@@ -232,7 +252,7 @@ failing = {
   'a number as name',         'option', {bar, 1, 1, 2}
   'a cell as name',           'option', {bar, 1, {'solver'}, 'inverse'}
   'two names in a char matrix', 'option', {bar, 1, ['tol  '; 'maxit'], 1}
-  'unknown name',             'option', {bar, 1, 'storage', 'auto'}
+  'unknown name',             'option', {bar, 1, 'shift', -1}
   'normalisation',            'option', {bar, 1, 'normalisation', 'mass'}
   'density twice',            'option', {both, 1, 'density', 0.25}
 };
