@@ -218,6 +218,7 @@ void clear_outcome(lanczos_outcome *why)
     why->threads = 0;
     why->base = 0;
     why->next = NAN;
+    why->beyond = NAN;
 }
 
 /* Stops the team, frees the block and returns cause (a solver_cause). */
@@ -673,6 +674,8 @@ int32_t deliver(lanczos_work &L, int32_t run, int32_t settled, int32_t want, dou
     if (settled > want)
         settled = want;
     why->rejected = settled > run ? settled - run : 0;
+    if (L.ritz_count > run && L.theta[run] > 0.0)
+        why->beyond = L.sigma + 1.0 / L.theta[run];
     for (int32_t j = 0; j < run; j++)
         lambda[j] = L.sigma + 1.0 / L.theta[j];
     if (!ritz_rows(L, run, modes, run))
@@ -728,8 +731,11 @@ int32_t shifted_lanczos(const km_pencil &P, const lanczos_shift &shift, int32_t 
 
     const int32_t limit = *steps;
     int32_t taken = 0;
-    /* One beyond, for σ; not when the check's count is given. */
-    const bool given = !std::isnan(shift.check) || L.band_check;
+    /* One beyond, for σ; not when the check's count at a given σ is
+     * known. A run checked by a band's count still settles one beyond:
+     * with none, the last pairs settle on the coupling bound just at the
+     * tolerance, where the explicit residuals can stay above it. */
+    const bool given = !std::isnan(shift.check) && shift.check_count >= 0;
     int32_t target = want < n && !given ? want + 1 : want;
     int32_t run = 0, settled = 0, held_back = 0, rounds = 0;
     bool stopped = false;

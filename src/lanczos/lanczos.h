@@ -153,6 +153,8 @@ struct lanczos_outcome {
     int32_t threads = 0;  /* the size of the thread team it ran with */
     int32_t base = 0;     /* negative pivots of K − σ·M at the run's shift */
     double next = 0.0;    /* the settled λ beyond the returned ones, NaN if none */
+    double beyond = 0.0;  /* the λ of the Ritz pair after the returned ones,
+                             settled or not (an estimate), NaN if none */
 };
 
 /* The shift of a run and what it keeps apart, beyond the plain call

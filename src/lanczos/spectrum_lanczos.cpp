@@ -149,8 +149,9 @@ void shift_pairs(collector &c, int32_t got, int32_t skip)
  * fallback: the check's shift, when no gap is usable. */
 double next_shift(collector &c, int32_t took, double next, double fallback)
 {
+    /* At least the slice's first pair stays: every slice makes progress. */
     const int32_t top = c.have - 1;
-    int32_t lowest = c.have - (took < split_pairs ? took : split_pairs);
+    int32_t lowest = c.have - (took < split_pairs ? took : split_pairs) + 1;
     if (lowest < 1)
         lowest = 1;
     int32_t best = -1;
@@ -276,7 +277,7 @@ int32_t cut_slice(const km_pencil &P, double a, int32_t na, int32_t wanted, doub
  * proved by that count.
  * *o receives the run. Returns the solver_cause. */
 int32_t solve_bottom(runner &u, collector &c, double sigma, int32_t nlock, int32_t count,
-                     double z, lanczos_outcome *o)
+                     double z, bool reuse, lanczos_outcome *o)
 {
     if (!reserve(c, count, count - nlock))
         return solver_no_memory;
@@ -288,7 +289,7 @@ int32_t solve_bottom(runner &u, collector &c, double sigma, int32_t nlock, int32
                        sturm_tiny_pivot,
                        sigma < 0.0 ? 1 : 0};
     s.band_check = 1;
-    s.reuse = nlock > 0 ? 1 : 0;
+    s.reuse = nlock > 0 && reuse ? 1 : 0;
     s.band_lo = -INFINITY;
     s.band_hi = z;
     s.band_count = count;
@@ -406,11 +407,13 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         rigid = got == 1 ? count : -1;
         why->rigid = rigid;
     }
+    /* With free, a lower bound at or below the rigid threshold is zero. */
+    const double lo = free && req.lo <= tau ? 0.0 : req.lo;
     double sigma = below, hi_bound = req.hi;
     int32_t need = cap, count_lo = 0;
     if (req.windowed) {
-        if (req.lo > 0.0) {
-            sigma = req.lo;
+        if (lo > 0.0) {
+            sigma = lo;
             const int32_t got =
                 count_near(P, &sigma, sturm_tiny_pivot, 1.0 - bound_nudge, &count_lo);
             if (got < 0)
@@ -442,7 +445,7 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
      * lo are found and left out (skip). */
     int32_t skip = 0;
     const bool banded = req.windowed && why->count_hi >= 0;
-    if (req.windowed && !banded && req.lo > 0.0 && need > 0) {
+    if (req.windowed && !banded && lo > 0.0 && need > 0) {
         for (int32_t attempt = 0; attempt <= shift_moves; attempt++) {
             double under = sigma * (1.0 - clear_margin), over = sigma * (1.0 + clear_margin);
             int32_t a = 0, z = 0;
@@ -452,9 +455,9 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
                 return count_failure();
             if ((ga == 1 && gz == 1 && a == z) || attempt == shift_moves)
                 break;
-            sigma = req.lo * (1.0 - shift_drop[attempt]);
+            sigma = lo * (1.0 - shift_drop[attempt]);
         }
-        if (sigma < req.lo) {
+        if (sigma < lo) {
             int32_t at = 0;
             const int32_t got = count_near(P, &sigma, sturm_tiny_pivot, 1.0 - bound_nudge, &at);
             if (got < 0)
@@ -505,23 +508,36 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         }
     }
 
+    /* The elastic pairs at a shift of their own: half the estimate of the
+     * first elastic eigenvalue the rigid run saw below zero, no nearer to
+     * zero than the rigid run's. K − σ·M is then far better conditioned,
+     * which spares the elastic pairs the rounding of a nearly singular
+     * factor, and their θ stand well apart. */
+    double elastic = below;
+    if (nlock > 0 && std::isfinite(o.beyond) && 0.5 * o.beyond > -below)
+        elastic = -0.5 * o.beyond;
+    if (sigma < 0.0)
+        sigma = elastic;
+
     /* A window with both bounds: slices cut by counts, each solved at its
      * centre for the pairs nearest to it. */
     if (cause == solver_done && banded && c.have < need) {
-        double a = req.lo > 0.0 ? sigma : (c.have > 0 ? tau : 0.0);
-        int32_t na = req.lo > 0.0 ? count_lo : c.have;
+        double a = lo > 0.0 ? sigma : (c.have > 0 ? tau : 0.0);
+        int32_t na = lo > 0.0 ? count_lo : c.have;
         const int32_t nhi = why->count_hi;
+        bool bottom = lo == 0.0;
         while (cause == solver_done && c.have < need && na < nhi) {
             double z = hi_bound;
             int32_t nz = nhi;
             cause = cut_slice(P, a, na, need - c.have, &z, &nz);
             if (cause != solver_done)
                 break;
-            if (nz > na && req.lo == 0.0 && c.have == na) {
+            if (nz > na && bottom) {
                 /* The lowest slice: the lowest pairs above σ = 0 (or the
                  * negative shift, the rigid modes locked), as a plain call
                  * finds them. */
-                cause = solve_bottom(u, c, free ? below : 0.0, free ? nlock : 0, nz, z, &o);
+                cause = solve_bottom(u, c, free ? elastic : 0.0, free ? nlock : 0, nz, z,
+                                     elastic == below, &o);
                 if (cause != solver_done || o.sturm_ok == 0)
                     break;
             } else if (nz > na) {
@@ -531,6 +547,7 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
             }
             a = z;
             na = nz;
+            bottom = false;
         }
         need = c.have < need ? c.have : need;
     }
@@ -554,7 +571,7 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         int32_t got = 0;
         lanczos_outcome r = {};
         lanczos_shift t = s;
-        t.reuse = negative && nlock > 0 && first ? 1 : 0;
+        t.reuse = negative && nlock > 0 && first && sigma == below ? 1 : 0;
         cause = run_at(u, c, t, want + skip, 0, &got, &r);
         if (cause == solver_refused && sigma > 0.0 && nudges < bound_attempts) {
             /* σ on an eigenvalue to rounding: a little lower for the first
@@ -610,6 +627,9 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
          * is proved up to its last pair all the same: the next one goes
          * on from there. A failed check, or the step limit, ends it. */
         if (r.sturm_ok == 0 || take == 0 || u.stopped || c.have >= need)
+            break;
+        /* Short without pairs held back: no more lie above σ. */
+        if (!whole && r.rejected == 0)
             break;
         /* The next shift: halfway across the widest of the gaps between
          * the slice's top pairs and the next settled one, the pairs above
