@@ -284,10 +284,11 @@ struct spectrum_outcome {
  *   free: the shift σ = −free_shift·scale (scale = pencil_scale). The
  *     eigenvalues below rigid_threshold·scale are counted first; when there
  *     are r > 0 of them, a first run finds those r (its Sturm check counts
- *     at that threshold), and a second run at the same shift, kept
- *     M-orthogonal to them, finds the rest: the rigid modes, whose θ = 1/|σ|
- *     is far the largest, never enter its projected problem, so they cost
- *     the other pairs no accuracy. λ of a rigid mode is at least 0.
+ *     at that threshold), and a second run, kept M-orthogonal to them,
+ *     finds the rest at σ = −half the first elastic eigenvalue as the first
+ *     run estimated it (at least as far below zero): the rigid modes never
+ *     enter its projected problem, and its factor is well conditioned. λ
+ *     of a rigid mode is at least 0.
  *   windowed: the counts below lo (0 when lo is 0) and below hi give the
  *     pairs in the window; at most neig of them, the lowest, are wanted
  *     (capped). A finite window is cut into slices by further counts, each

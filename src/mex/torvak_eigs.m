@@ -147,8 +147,9 @@
 %
 %   FREE
 %
-%   With free = true the solver factorises K - sigma*M at its own negative
-%   shift sigma = -1e-10*norm(K,1)/norm(M,1) instead of K, and returns the
+%   With free = true the solver factorises K - sigma*M at negative shifts
+%   of its own (-1e-10*norm(K,1)/norm(M,1) for the zero eigenvalues, then
+%   minus half the first other one) instead of K, and returns the
 %   k smallest pairs, those of lambda = 0 (the rigid-body modes of a
 %   structure without supports) first, every lambda >= 0. An eigenvalue
 %   below 1e-12*norm(K,1)/norm(M,1) counts as zero: info.rigid is their

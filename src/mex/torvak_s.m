@@ -635,14 +635,16 @@
 %   part tested hanging on soft cords) has rigid-body modes: K is
 %   singular, and without options the call is refused (torvak_s:noModes).
 %   With free = true K may be positive semi-definite: the solver
-%   factorises K - sigma*M at its own negative shift sigma =
-%   -1e-10*norm(K,1)/norm(M,1), which is positive definite then, and
-%   returns the lowest neig pairs, the rigid-body modes first, every omega
-%   >= 0. An eigenvalue below 1e-12*norm(K,1)/norm(M,1) counts as a zero
-%   frequency: info.rigid is their number, by a Sturm count (the negative
-%   pivots of K - tau*M at that threshold tau), and the solver finds these
-%   modes in a run of their own, so that the elastic modes after them keep
-%   their accuracy. A plane truss or frame without supports has 3 of
+%   factorises K - sigma*M at negative shifts of its own, where it is
+%   positive definite, and returns the lowest neig pairs, the rigid-body
+%   modes first, every omega >= 0. An eigenvalue below
+%   1e-12*norm(K,1)/norm(M,1) counts as a zero frequency: info.rigid is
+%   their number, by a Sturm count (the negative pivots of K - tau*M at
+%   that threshold tau). The solver finds these modes in a run of their
+%   own at sigma = -1e-10*norm(K,1)/norm(M,1), then the elastic modes at
+%   sigma = minus half the first elastic eigenvalue (as that run
+%   estimated it), kept M-orthogonal to the rigid ones, so that the
+%   elastic modes keep their accuracy; info.shift lists both. A plane truss or frame without supports has 3 of
 %   them, a space frame 6, a beam (types 15 and 10015) 2, the scalar field
 %   1. The rigid modes of a repeated zero frequency are any M-orthogonal
 %   basis of those motions; their omega is zero to rounding, below
