@@ -11,10 +11,13 @@
  *   why        out: the counts, the shifts, the deciding run
  * A free call first counts the eigenvalues below rigid_threshold·scale
  * (scale = ‖K‖₁/‖M‖₁). With r > 0 of them, a run at σ = −free_shift·scale
- * finds those r (its Sturm count is at the threshold), and the next run at
- * the same σ is kept M-orthogonal to them: their θ = 1/|σ| is far the
+ * finds those r (its Sturm count is at the threshold), and the next runs
+ * are kept M-orthogonal to them: at that σ their θ = 1/|σ| is far the
  * largest of the operator, and inside one projected problem its rounding
- * would swamp the θ of the elastic pairs.
+ * would swamp the θ of the elastic pairs. The elastic pairs run at minus
+ * half the first elastic eigenvalue the rigid run estimated (the factor
+ * at the rigid run's σ is nearly singular; its rounding held residuals
+ * up on hard pencils), or at the rigid run's σ when that is farther.
  * A window first counts below lo and below hi. With both bounds it is cut
  * into slices of about slice_pairs eigenvalues by further counts; each
  * slice [a, z] is solved by a run at its centre for the pairs nearest to
