@@ -14,11 +14,16 @@
  *             picks the k-th shape that identify_element accepts, in
  *             ascending (ncoor, ndof, nenode, nepar); otherwise four bytes
  *             follow: ncoor % 5, ndof % 11, nenode % 10, nepar % 8
+ *             (the high half: storage of a Lanczos call, and whether free
+ *             and range are asked for, see decode)
  *   nnode     % (node_dofs_cap / max(ndof, 1) + 1)
  *   nelem     % (nelem_cap + 1)
- *   neig      % (neig_cap + 1)
+ *   neig      % (neig_cap + 1); neig / (neig_cap + 1) picks the window
  *   layout    two bytes, two bits per model matrix xy, km, ep, kr | mk, sc:
- *             0, 3 matrix, 1 row vector, 2 column vector
+ *             0, 3 matrix, 1 row vector, 2 column vector; bit 12 asks for
+ *             free, bits 13-14 for a range (0 none, 1 around eigenvalues of
+ *             the dense reference, 2 the same up to Inf, 3 from a table of
+ *             values), bit 15 picks the window too
  *   values    xy, km, ep, kr, mk, sc in model order (node by node, element
  *             by element), one value each (see value())
  *   options   count % 5, then per field: name, kind, shape, value(s)
@@ -149,7 +154,14 @@ struct fuzz_call {
     int32_t interrupt_at = 0; /* poll that answers stop */
     bool rerun = false;
     int32_t storage = 0; /* a Lanczos call: 0 the options' storage, else the storage_kind */
+    /* Options free and range added to the call's struct (see decode) */
+    bool free = false;
+    int32_t range_kind = 0; /* 0 none, range_eigen, range_eigen_up, range_table */
+    int32_t range_bits = 0; /* which window, 0..31 */
+    bool range_on_eigen = false; /* bounds on eigenvalues rather than between */
 };
+
+enum { range_none = 0, range_eigen, range_eigen_up, range_table };
 
 const char *const option_names[] = {"report", "threads", "tol",   "maxit",    "normalise",
                                     "solver", "Report",  "bogus", "renumber", ""};
@@ -339,9 +351,19 @@ fuzz_call decode(const uint8_t *data, size_t size)
     }
     int32_t nnode = in.byte() % (node_dofs_cap / (s.ndof > 0 ? s.ndof : 1) + 1);
     int32_t nelem = in.byte() % (nelem_cap + 1);
-    int32_t neig = in.byte() % (neig_cap + 1);
+    const uint8_t neig_byte = in.byte();
+    int32_t neig = neig_byte % (neig_cap + 1);
     int layout = in.byte();
     layout |= in.byte() << 8;
+    /* The bits left over ask for free and a range, in 7 of 16 values of
+     * the second byte's high half. */
+    const int spectrum = (b1 >> 4) / 3;
+    if (spectrum >= 3) {
+        c.free = (layout >> 12 & 1) != 0;
+        c.range_kind = layout >> 13 & 3;
+        c.range_bits = (layout >> 15 & 1) | (neig_byte / (neig_cap + 1)) << 1;
+        c.range_on_eigen = (spectrum & 1) != 0;
+    }
 
     c.args.push_back(scalar_arg(neig));
     if (c.counts_form)
@@ -547,8 +569,9 @@ int32_t status_of(const plain_field &f)
 
 /* The fourth output of a successful call. */
 void require_info(const plain_results &r, const model_view &v, int32_t neig, int32_t nconv,
-                  bool faults, int32_t method)
+                  bool faults, const analysis_options &a)
 {
+    const int32_t method = a.method;
     REQUIRE(r.info_created);
     int32_t status = status_of(r.info[info_status]);
     REQUIRE(status >= 0 && status != status_interrupted);
@@ -574,6 +597,9 @@ void require_info(const plain_results &r, const model_view &v, int32_t neig, int
     if (refused) {
         double row = r.info[info_row].matrix.data[0], node = r.info[info_node].matrix.data[0],
                dof = r.info[info_dof].matrix.data[0];
+        if (verbose)
+            std::fprintf(stderr, "refused: row %g, node %g, dof %g, pivot %g\n", row, node, dof,
+                         r.info[info_pivot].matrix.data[0]);
         REQUIRE(row >= 1 && row <= v.free_dofs);
         REQUIRE(node >= 1 && node <= v.nnode && dof >= 1 && dof <= v.ndof);
         REQUIRE(!v.supported[static_cast<size_t>((node - 1) * v.ndof + dof - 1)]);
@@ -588,8 +614,9 @@ void require_info(const plain_results &r, const model_view &v, int32_t neig, int
     const bool sturm_status = status == status_sturm_mismatch ||
                               status == status_sturm_surplus || status == status_sturm_unchecked;
     REQUIRE(lanczos || !sturm_status);
+    /* A window that holds no pair needs no pass. */
     if (status == status_converged)
-        REQUIRE(passes > 0);
+        REQUIRE(passes > 0 || (a.windowed != 0 && passes == 0 && nconv == 0));
     else if (status == status_pass_limit)
         REQUIRE(passes < 0);
     else if (sturm_status)
@@ -601,17 +628,53 @@ void require_info(const plain_results &r, const model_view &v, int32_t neig, int
     /* The Sturm count: only Lanczos makes one. A mismatch counts more
      * eigenvalues below its shift than were returned (all of them lie below
      * it), a surplus has a count, an unchecked run none; a converged run
-     * that returns pairs has confirmed them all. */
+     * that returns pairs has confirmed them all. With a range it is the
+     * row of the counts below wlo² and whi² (−1 for one not made), and a
+     * converged run's window holds its pairs. */
     const plain_field &sturm = r.info[info_sturm];
-    REQUIRE(!sturm.set || is_1x1(sturm));
-    if (!lanczos || status == status_sturm_unchecked)
-        REQUIRE(!sturm.set);
-    if (status == status_sturm_mismatch)
-        REQUIRE(sturm.set && sturm.matrix.data[0] > nconv);
-    if (status == status_sturm_surplus)
-        REQUIRE(sturm.set && sturm.matrix.data[0] >= 0);
-    if (lanczos && status == status_converged && nconv > 0)
-        REQUIRE(sturm.set && sturm.matrix.data[0] >= nconv);
+    if (a.windowed != 0) {
+        REQUIRE(lanczos);
+        REQUIRE(!sturm.set ||
+                (sturm.matrix.rows == 1 && sturm.matrix.cols == 2 &&
+                 sturm.matrix.data.size() == 2));
+        if (sturm.set) {
+            const double lo = sturm.matrix.data[0], hi = sturm.matrix.data[1];
+            for (double count : {lo, hi})
+                REQUIRE(count >= -1 && count <= v.free_dofs && count == std::trunc(count));
+            REQUIRE(lo < 0 || hi < 0 || lo <= hi);
+            if (a.range_lo == 0.0)
+                REQUIRE(lo <= 0);
+        }
+        if (status == status_converged && nconv > 0)
+            REQUIRE(sturm.set && sturm.matrix.data[0] >= 0 &&
+                    sturm.matrix.data[1] - sturm.matrix.data[0] >= nconv);
+    }
+    /* With free the count of zero frequencies, when it was made; the
+     * shifts of the factorisations with free or a range. */
+    const plain_field &rigid = r.info[info_rigid], &shift = r.info[info_shift];
+    REQUIRE(a.free_modes != 0 || !rigid.set);
+    if (rigid.set)
+        REQUIRE(is_1x1(rigid) && rigid.matrix.data[0] >= 0 &&
+                rigid.matrix.data[0] <= v.free_dofs &&
+                rigid.matrix.data[0] == std::trunc(rigid.matrix.data[0]));
+    REQUIRE((a.free_modes != 0 || a.windowed != 0) || !shift.set);
+    if (shift.set) {
+        REQUIRE(shift.matrix.rows == 1 && shift.matrix.cols >= 1 &&
+                shift.matrix.cols <= max_shifts);
+        for (double sigma : shift.matrix.data)
+            REQUIRE(std::isfinite(sigma));
+    }
+    if (a.windowed == 0) {
+        REQUIRE(!sturm.set || is_1x1(sturm));
+        if (!lanczos || status == status_sturm_unchecked)
+            REQUIRE(!sturm.set);
+        if (status == status_sturm_mismatch)
+            REQUIRE(sturm.set && sturm.matrix.data[0] > nconv);
+        if (status == status_sturm_surplus)
+            REQUIRE(sturm.set && sturm.matrix.data[0] >= 0);
+        if (lanczos && status == status_converged && nconv > 0)
+            REQUIRE(sturm.set && sturm.matrix.data[0] >= nconv);
+    }
     REQUIRE(nconv <= v.free_dofs);
     REQUIRE((status == status_no_free_dof) == (v.free_dofs == 0 && status != status_no_memory &&
                                                status != status_assembly_failed));
@@ -637,7 +700,7 @@ void require_info(const plain_results &r, const model_view &v, int32_t neig, int
 
 /* The outputs of a successful call. */
 void require_outputs(const plain_results &r, const fuzz_call &c, const model_view &v,
-                     int32_t neig, const call_warnings &w, bool faults, int32_t method)
+                     int32_t neig, const call_warnings &w, bool faults, const analysis_options &a)
 {
     const plain_matrix &count = r.outputs[output_nconv];
     REQUIRE(count.created || faults);
@@ -663,15 +726,22 @@ void require_outputs(const plain_results &r, const fuzz_call &c, const model_vie
     }
     REQUIRE(r.info_created == (c.nlhs > output_info));
     if (c.nlhs > output_info)
-        require_info(r, v, neig, nconv, faults, method);
+        require_info(r, v, neig, nconv, faults, a);
     REQUIRE(w.count >= 0 && w.count <= max_warnings);
-    bool no_modes = false, skipped = false;
+    bool no_modes = false, skipped = false, capped = false;
     for (int32_t i = 0; i < w.count; i++) {
         REQUIRE(w.id[i] != nullptr && w.text[i][0] != '\0');
         no_modes = no_modes || std::strcmp(w.id[i], "torvak_s:noModes") == 0;
         skipped = skipped || std::strcmp(w.id[i], "torvak_s:elementSkipped") == 0;
+        capped = capped || std::strcmp(w.id[i], "torvak_s:rangeCapped") == 0;
     }
-    REQUIRE(no_modes == (nconv == 0 && neig > 0));
+    /* A window may hold no pair: then none comes back without noModes
+     * (require_reasons knows the window's count). */
+    if (a.windowed == 0)
+        REQUIRE(no_modes == (nconv == 0 && neig > 0));
+    else
+        REQUIRE(!no_modes || (nconv == 0 && neig > 0));
+    REQUIRE(!capped || a.windowed != 0);
     /* Elements of no type take no part, and the warning says so once the
      * assembly has run (it is the first warning, so it is never dropped). */
     if (!faults && v.type == 0 && v.nelem > 0)
@@ -686,9 +756,17 @@ bool is_id(const char *id, const char *known) { return std::strcmp(id, known) ==
  * which reports a mode missing; the Sturm warnings of a surplus or of an
  * unchecked run do not explain a short count. The Sturm warning comes with
  * the Sturm statuses only, passLimit with the pass limit only. */
-void require_reasons(const call_warnings &w, int32_t neig, int32_t nconv, int32_t status)
+/* With a range the pairs wanted are those the window holds, up to neig
+ * (window: its counts from info, both −1 when not known). */
+struct window_counts {
+    bool windowed = false, bounded = false; /* a range; its whi finite */
+    double lo = -1, hi = -1;
+};
+
+void require_reasons(const call_warnings &w, int32_t neig, int32_t nconv, int32_t status,
+                     const window_counts &window)
 {
-    bool reason = false, sturm = false, pass_limit = false;
+    bool reason = false, sturm = false, pass_limit = false, no_modes = false, capped = false;
     if (verbose)
         for (int32_t i = 0; i < w.count; i++)
             std::fprintf(stderr, "warning %s: %s\n", w.id[i], w.text[i]);
@@ -700,8 +778,25 @@ void require_reasons(const call_warnings &w, int32_t neig, int32_t nconv, int32_
                  is_id(id, "torvak_s:passLimit") || is_id(id, "torvak_s:fewerModes") ||
                  (is_id(id, "torvak_s:sturm") &&
                   (status < 0 || status == status_sturm_mismatch));
+        no_modes = no_modes || is_id(id, "torvak_s:noModes");
+        capped = capped || is_id(id, "torvak_s:rangeCapped");
     }
-    REQUIRE(nconv >= neig || reason);
+    /* A window that holds fewer than neig pairs returns those it holds;
+     * without info its count is not known. */
+    const bool counted = window.lo >= 0 && window.hi >= 0;
+    const int32_t held = counted ? static_cast<int32_t>(window.hi - window.lo) : neig;
+    const int32_t wanted = !window.windowed ? neig : held < neig ? held : neig;
+    if (!window.windowed || counted) {
+        REQUIRE(nconv >= wanted || reason);
+        if (window.windowed)
+            REQUIRE(no_modes == (nconv == 0 && wanted > 0));
+    }
+    /* A bounded window is capped when it holds more than neig (the warning
+     * comes last and may find the list full). */
+    if (window.windowed && window.bounded && counted) {
+        REQUIRE(!capped || held > neig);
+        REQUIRE(capped || held <= neig || w.count == max_warnings);
+    }
     if (status < 0)
         return;
     REQUIRE(sturm == (status == status_sturm_mismatch || status == status_sturm_surplus ||
@@ -723,6 +818,11 @@ constexpr double double_eps = 2.220446049250313e-16;
 /* How far apart, in windows of a pair, an eigenvalue below it must lie to
  * count as missed. */
 constexpr double missed_windows = 4.0;
+/* Relative distance from a bound of a window at which an eigenvalue is
+ * clearly inside or outside it, and how far the solver may move a bound on
+ * an eigenvalue (six moves of 1e-7). */
+constexpr double clear_margin = 1e-5;
+constexpr double bound_slack = 1e-6;
 
 /* How often the values could be checked (printed in verbose mode). */
 struct oracle_counts {
@@ -774,6 +874,78 @@ std::vector<double> reduced_dense(const plain_field &f, const std::vector<int32_
     return a;
 }
 
+/* free_index of a model: a DOF's reduced row, −1 when supported. */
+std::vector<int32_t> free_indices(const model_view &v)
+{
+    std::vector<int32_t> free_index(v.supported.size(), -1);
+    for (size_t d = 0, q = 0; d < v.supported.size(); d++)
+        if (!v.supported[d])
+            free_index[d] = static_cast<int32_t>(q++);
+    return free_index;
+}
+
+/* info's K and M reduced to the free DOFs. */
+dense_pencil reduced_pencil(const plain_results &r, const model_view &v)
+{
+    const std::vector<int32_t> free_index = free_indices(v);
+    dense_pencil p;
+    p.n = v.free_dofs;
+    p.K = reduced_dense(r.info[info_K], free_index, p.n);
+    p.M = reduced_dense(r.info[info_M], free_index, p.n);
+    return p;
+}
+
+/* A window's counts against the reference. Each eigenvalue is an interval
+ * of λ (its value ± the reference's error); it lies clearly inside
+ * [wlo², whi²] when the interval does, clear_margin away from a bound (any
+ * eigenvalue is at least 0 = wlo² when wlo = 0), possibly when it meets
+ * the window widened by clear_margin. A converged run whose short count
+ * no warning explains returns min(neig, clearly inside) pairs at least,
+ * and never more than possibly inside; info.sturm counts exactly the
+ * eigenvalues below a bound that none lies close to. */
+void check_window_counts(const plain_results &r, const dense_reference &ref,
+                         const analysis_options &a, int32_t neig, int32_t nconv, int32_t status,
+                         bool explained)
+{
+    const double lo = a.range_lo * a.range_lo, hi = a.range_hi * a.range_hi;
+    int32_t inside = 0, maybe = 0, below_lo = 0, below_hi = 0;
+    bool near_lo = false, near_hi = false;
+    for (double value : ref.mu) {
+        double low, high;
+        lambda_interval(ref, value, ref.mu_error(value), &low, &high);
+        inside += (lo == 0.0 || low >= lo * (1.0 + clear_margin)) && std::isfinite(high) &&
+                          high <= hi * (1.0 - clear_margin)
+                      ? 1
+                      : 0;
+        maybe += high >= lo * (1.0 - clear_margin) && std::isfinite(low) &&
+                         low <= hi * (1.0 + clear_margin)
+                     ? 1
+                     : 0;
+        near_lo = near_lo || (high >= lo * (1.0 - clear_margin) && low <= lo * (1.0 + clear_margin));
+        near_hi = near_hi || (high >= hi * (1.0 - clear_margin) && low <= hi * (1.0 + clear_margin));
+        below_lo += high < lo ? 1 : 0;
+        below_hi += high < hi ? 1 : 0;
+    }
+    if (verbose)
+        std::fprintf(stderr, "  window [%.17g, %.17g]: %d eigenvalues inside, %d possibly; "
+                     "below wlo %d%s, below whi %d%s\n", lo, hi, static_cast<int>(inside),
+                     static_cast<int>(maybe), static_cast<int>(below_lo), near_lo ? " (near)" : "",
+                     static_cast<int>(below_hi), near_hi ? " (near)" : "");
+    if (status == status_converged) {
+        if (!explained)
+            REQUIRE(nconv >= (inside < neig ? inside : neig));
+        REQUIRE(nconv <= maybe);
+    }
+    const plain_field &sturm = r.info[info_sturm];
+    if (!sturm.set)
+        return;
+    const double count_lo = sturm.matrix.data[0], count_hi = sturm.matrix.data[1];
+    if (count_lo >= 0 && lo > 0.0 && !near_lo)
+        REQUIRE(count_lo == below_lo);
+    if (count_hi >= 0 && std::isfinite(hi) && !near_hi)
+        REQUIRE(count_hi == below_hi);
+}
+
 /* The returned pairs checked against the dense pencil of info's K and M,
  * reduced to the free DOFs: each a true pair by its backward error (within
  * the bound the solver promises), its vector normalised as asked, its
@@ -790,7 +962,8 @@ std::vector<double> reduced_dense(const plain_field &f, const std::vector<int32_
  * Sturm count's report of a pair that is not a distinct eigenvalue, so
  * there each pair only lies at an eigenvalue. A refused K must not be
  * clearly positive definite. */
-void check_values(const plain_results &r, const model_view &v, const call_options &o)
+void check_values(const plain_results &r, const model_view &v, const call_options &o,
+                  int32_t neig, const call_warnings &warnings)
 {
     counts.calls++;
     const int32_t status = status_of(r.info[info_status]);
@@ -799,19 +972,27 @@ void check_values(const plain_results &r, const model_view &v, const call_option
     if (!kf.set || !mf.set)
         return;
     const int32_t n = v.free_dofs;
-    std::vector<int32_t> free_index(v.supported.size(), -1);
-    for (size_t d = 0, q = 0; d < v.supported.size(); d++)
-        if (!v.supported[d])
-            free_index[d] = static_cast<int32_t>(q++);
-    dense_pencil p;
-    p.n = n;
-    p.K = reduced_dense(kf, free_index, n);
-    p.M = reduced_dense(mf, free_index, n);
+    const std::vector<int32_t> free_index = free_indices(v);
+    const dense_pencil p = reduced_pencil(r, v);
     if (status == status_not_positive_definite) {
         counts.refusals++;
         REQUIRE(!well_conditioned(p, refusal_cond_limit));
         return;
     }
+    /* K of a free model is singular: its reference is made by M. */
+    dense_reference ref = make_reference(p);
+    if (ref.skip != nullptr && o.analysis.free_modes != 0) {
+        dense_reference by_mass = make_mass_reference(p);
+        if (by_mass.skip == nullptr)
+            ref = by_mass;
+    }
+    bool explained = false;
+    for (int32_t i = 0; i < warnings.count; i++)
+        explained = explained || is_id(warnings.id[i], "torvak_s:fewerModes") ||
+                    is_id(warnings.id[i], "torvak_s:passLimit") ||
+                    is_id(warnings.id[i], "torvak_s:noModes");
+    if (o.analysis.windowed != 0 && ref.skip == nullptr)
+        check_window_counts(r, ref, o.analysis, neig, nconv, status, explained);
     if (nconv == 0)
         return;
     counts.with_pairs++;
@@ -827,7 +1008,6 @@ void check_values(const plain_results &r, const model_view &v, const call_option
     bool finite = true;
     for (size_t i = 0; i < p.K.size(); i++)
         finite = finite && std::isfinite(p.K[i]) && std::isfinite(p.M[i]);
-    dense_reference ref = make_reference(p);
     const bool values = ref.skip == nullptr;
     std::vector<double> lambda(static_cast<size_t>(nconv)), mu(lambda.size()),
         window(lambda.size());
@@ -849,7 +1029,8 @@ void check_values(const plain_results &r, const model_view &v, const call_option
                          m.window);
         if (!finite)
             continue;
-        REQUIRE(std::isfinite(w) && w > 0.0);
+        /* A rigid mode of a free model may come back at ω = 0. */
+        REQUIRE(std::isfinite(w) && (w > 0.0 || (w == 0.0 && o.analysis.free_modes != 0)));
         REQUIRE(m.eta <= eta_bound * (1.0 + 1e-9) + m.eta_noise);
         const double info_eta = residual.data[static_cast<size_t>(j)];
         REQUIRE(std::fabs(m.eta - info_eta) <= 1e-10 * m.eta + m.eta_noise);
@@ -859,7 +1040,7 @@ void check_values(const plain_results &r, const model_view &v, const call_option
         } else {
             REQUIRE(std::fabs(m.xx - 1.0) <= (4.0 * n + 8.0) * double_eps);
         }
-        mu[j] = 1.0 / lambda[j];
+        mu[j] = reference_value(ref, lambda[j]);
         if (values)
             window[j] = std::fmax(m.window,
                                   oracle_rtol * std::fabs(mu[j]) + ref.mu_error(mu[j]));
@@ -921,6 +1102,16 @@ void check_values(const plain_results &r, const model_view &v, const call_option
             window[order[q]] = sum;
         k = end;
     }
+    /* With a range every pair lies in the window, to its own window and
+     * the solver's moves of a bound on an eigenvalue. */
+    if (o.analysis.windowed != 0)
+        for (int32_t j = 0; j < nconv; j++) {
+            double low, high;
+            lambda_interval(ref, mu[j], window[j], &low, &high);
+            const double lo = o.analysis.range_lo * o.analysis.range_lo,
+                         hi = o.analysis.range_hi * o.analysis.range_hi;
+            REQUIRE(high >= lo * (1.0 - bound_slack) && low <= hi * (1.0 + bound_slack));
+        }
     if (status == status_sturm_surplus) {
         for (int32_t j = 0; j < nconv; j++) {
             bool found = false;
@@ -955,11 +1146,19 @@ void check_values(const plain_results &r, const model_view &v, const call_option
      * no more than k − 1 eigenvalues clearly apart from it. Clearly is
      * missed_windows windows: within a cluster, vectors that mix its modes
      * settle on values that lie a window or so from any one of them. */
+    /* With a range only those clearly above wlo count. */
+    const double lo = o.analysis.windowed != 0 ? o.analysis.range_lo * o.analysis.range_lo : 0.0;
     for (int32_t k = 0; k < nconv; k++) {
         const int32_t j = order[static_cast<size_t>(k)];
         int32_t below = 0;
-        for (double reference : ref.mu)
-            below += reference > mu[j] + missed_windows * window[j] ? 1 : 0;
+        for (double reference : ref.mu) {
+            double low, high;
+            lambda_interval(ref, reference, ref.mu_error(reference), &low, &high);
+            below += reference > mu[j] + missed_windows * window[j] &&
+                             (lo == 0.0 || low >= lo * (1.0 + clear_margin))
+                         ? 1
+                         : 0;
+        }
         REQUIRE(below <= k);
     }
 }
@@ -1003,12 +1202,13 @@ void describe(const fuzz_call &c, const call_options &o)
 {
     std::fprintf(stderr,
                  "call: nlhs %d, nrhs %zu, options %zu (maxit %d, threads %d, solver %s, tol "
-                 "%g, normalise %s, renumber %d, storage %d)\n",
+                 "%g, normalise %s, renumber %d, storage %d, free %d, range %s [%.17g %.17g])\n",
                  static_cast<int>(c.nlhs), c.args.size(), c.options.size(),
                  static_cast<int>(o.analysis.max_passes), static_cast<int>(o.analysis.threads),
                  o.analysis.method == method_lanczos ? "lanczos" : "inverse", o.analysis.tolerance,
                  o.analysis.mass_normalise != 0 ? "mass" : "length", static_cast<int>(o.renumber),
-                 static_cast<int>(o.analysis.storage));
+                 static_cast<int>(o.analysis.storage), static_cast<int>(o.analysis.free_modes),
+                 o.analysis.windowed != 0 ? "on" : "off", o.analysis.range_lo, o.analysis.range_hi);
     for (size_t i = 0; i < c.args.size(); i++) {
         const fuzz_arg &a = c.args[i];
         std::fprintf(stderr, "  input %zu: %lld x %lld, state %d:", i + 1,
@@ -1061,6 +1261,93 @@ call_result run_call(const fuzz_call &c, const call_options &options, failing_ho
     return r;
 }
 
+/* The decoder's caps of the pass limit and the thread count. */
+void cap_options(call_options &options)
+{
+    if (options.analysis.max_passes > max_passes_cap)
+        options.analysis.max_passes = max_passes_cap;
+    if (options.analysis.threads > threads_cap)
+        options.analysis.threads = 1 + options.analysis.threads % threads_cap;
+}
+
+/* The finite eigenvalues λ of the pencil of a call's K and M, ascending,
+ * by the dense reference (by K, else by M); empty when neither can be
+ * made. The call runs once with four outputs and no faults for them. */
+std::vector<double> reference_lambdas(const fuzz_call &c, const call_options &options)
+{
+    fuzz_call probe = c;
+    probe.nlhs = output_info + 1;
+    probe.alloc_fail = probe.host_fail = probe.interrupt_at = 0;
+    call_options plain = options;
+    cap_options(plain);
+    failing_host host;
+    call_result r = run_call(probe, plain, host);
+    std::vector<double> lambdas;
+    if (!r.read_ok || !r.build_ok || !host.res.info[info_K].set || !host.res.info[info_M].set)
+        return lambdas;
+    const dense_pencil p = reduced_pencil(host.res, r.view);
+    dense_reference ref = make_reference(p);
+    if (ref.skip != nullptr)
+        ref = make_mass_reference(p);
+    if (ref.skip != nullptr)
+        return lambdas;
+    for (double v : ref.mu) {
+        double low, high;
+        lambda_interval(ref, v, 0.0, &low, &high);
+        if (std::isfinite(low))
+            lambdas.push_back(low > 0.0 ? low : 0.0);
+    }
+    return lambdas;
+}
+
+/* Bounds of windows in rad/s for range_table: wlo, and the width above it. */
+const double table_lo[] = {0.0, 0.25, 1.0, 3.0, 10.0, 1e-8, 100.0, 1e4};
+const double table_width[] = {INFINITY, 0.5, 10.0, 1e3};
+
+/* The call with the options free and range of its bits added to its
+ * struct (out); 0 when it asks for neither. A window from the reference
+ * has a bits' choice of eigenvalues below wlo and 1 to 4 more below whi,
+ * its bounds halfway between two (geometrically) or on them. */
+bool add_spectrum(const fuzz_call &c, const call_options &options, fuzz_call &out)
+{
+    if (!c.free && c.range_kind == range_none)
+        return false;
+    out = c;
+    out.has_options = true;
+    if (c.free)
+        out.options.push_back({"free", option_logical, 1, 1, {1.0}, nullptr});
+    if (c.range_kind == range_none)
+        return true;
+    const int32_t below = c.range_bits & 7, more = 1 + (c.range_bits >> 3 & 3);
+    double lo = table_lo[below], hi = lo + table_width[c.range_bits >> 3 & 3];
+    if (c.range_kind != range_table) {
+        const std::vector<double> l = reference_lambdas(c, options);
+        const int32_t m = static_cast<int32_t>(l.size());
+        /* The point above the k lowest λ. */
+        auto between = [&](int32_t k) {
+            if (k == 0)
+                return 0.0;
+            if (k == m)
+                return l[m - 1] > 0.0 ? 2.0 * l[m - 1] : 1.0;
+            if (c.range_on_eigen)
+                return l[k - 1];
+            return l[k - 1] > 0.0 ? std::sqrt(l[k - 1] * l[k]) : 0.5 * l[k];
+        };
+        if (m > 0) {
+            const int32_t a = below % (m + 1), b = a + more < m ? a + more : m;
+            const double l_lo = between(a), l_hi = between(b);
+            lo = std::sqrt(l_lo);
+            hi = c.range_kind == range_eigen_up ? INFINITY : std::sqrt(l_hi);
+            if (!(hi > lo))
+                hi = 2.0 * lo + 1.0;
+        } else if (c.range_kind == range_eigen_up) {
+            hi = INFINITY;
+        }
+    }
+    out.options.push_back({"range", option_number, 1, 2, {lo, hi}, nullptr});
+    return true;
+}
+
 void fuzz_one(const fuzz_call &c)
 {
     call_options options = call_defaults;
@@ -1075,10 +1362,30 @@ void fuzz_one(const fuzz_call &c)
             return;
         }
     }
-    if (options.analysis.max_passes > max_passes_cap)
-        options.analysis.max_passes = max_passes_cap;
-    if (options.analysis.threads > threads_cap)
-        options.analysis.threads = 1 + options.analysis.threads % threads_cap;
+    fuzz_call with_spectrum;
+    const fuzz_call &call = add_spectrum(c, options, with_spectrum) ? with_spectrum : c;
+    if (&call != &c) {
+        /* The options struct once more, with free and range added: refused
+         * only when it chose the other solver. */
+        bool solver_named = false;
+        for (const fuzz_option &o : c.options)
+            solver_named = solver_named || (std::strcmp(o.name, "solver") == 0 &&
+                                            o.kind != option_other);
+        const bool inverse = options.analysis.method == method_inverse && solver_named;
+        options = call_defaults;
+        std::vector<option_value> fields = present_options(call);
+        call_error error = {nullptr, ""};
+        if (!read_options(static_cast<int32_t>(fields.size()), fields.data(), &options,
+                          &error)) {
+            REQUIRE(inverse);
+            require_error(error, {id_options});
+            if (verbose)
+                std::fprintf(stderr, "options refused: %s\n", error.text);
+            return;
+        }
+        REQUIRE(options.analysis.method == method_lanczos);
+    }
+    cap_options(options);
     /* The fuzzed models are small, where storage_auto keeps the band: the
      * sparse storage is asked for directly. */
     if (c.storage != 0 && options.analysis.method == method_lanczos &&
@@ -1102,8 +1409,7 @@ void fuzz_one(const fuzz_call &c)
         require_error(r.error, {id_no_memory, id_interrupted});
         return;
     }
-    const int32_t method = options.analysis.method;
-    require_outputs(host.res, c, r.view, r.neig, r.warnings, faults, method);
+    require_outputs(host.res, c, r.view, r.neig, r.warnings, faults, options.analysis);
     if (verbose && host.res.outputs[output_nconv].created)
         std::fprintf(stderr, "nconv %g, status %s\n", host.res.outputs[output_nconv].data[0],
                      host.res.info[info_status].text.c_str());
@@ -1118,7 +1424,8 @@ void fuzz_one(const fuzz_call &c)
         c4.nlhs = output_info + 1;
         call_result r4 = run_call(c4, options, with_info);
         REQUIRE(r4.read_ok && r4.build_ok);
-        require_outputs(with_info.res, c4, r4.view, r4.neig, r4.warnings, false, method);
+        require_outputs(with_info.res, c4, r4.view, r4.neig, r4.warnings, false,
+                        options.analysis);
         for (int slot = 0; slot < c.nlhs; slot++) {
             const plain_matrix &a = host.res.outputs[slot], &b = with_info.res.outputs[slot];
             REQUIRE(a.created && b.created && a.rows == b.rows && a.cols == b.cols);
@@ -1132,11 +1439,18 @@ void fuzz_one(const fuzz_call &c)
         full = &with_info.res;
     }
     const plain_matrix &count = host.res.outputs[output_nconv];
+    window_counts window;
+    window.windowed = options.analysis.windowed != 0;
+    window.bounded = std::isfinite(options.analysis.range_hi);
+    if (full != nullptr && full->info[info_sturm].set && window.windowed) {
+        window.lo = full->info[info_sturm].matrix.data[0];
+        window.hi = full->info[info_sturm].matrix.data[1];
+    }
     if (count.created)
         require_reasons(r.warnings, r.neig, static_cast<int32_t>(count.data[0]),
-                        full != nullptr ? status_of(full->info[info_status]) : -1);
+                        full != nullptr ? status_of(full->info[info_status]) : -1, window);
     if (full != nullptr && !faults)
-        check_values(*full, r.view, options);
+        check_values(*full, r.view, options, r.neig, r.warnings);
     if (!c.rerun || faults)
         return;
 

@@ -65,11 +65,17 @@ double dense_reference::mu_error(double mu) const
     return 100.0 * n * eps * (m_norm2 / k_min + std::fabs(mu) * cond);
 }
 
-dense_reference make_reference(const dense_pencil &p)
+namespace {
+
+/* The reference with D (K, or M when by_mass) as the definite matrix of the
+ * pencil O x = w D x, O the other one: D must be positive definite with
+ * cond(D) at most oracle_cond_limit, O positive semi-definite. */
+dense_reference definite_reference(const dense_pencil &p, bool by_mass)
 {
     dense_reference r;
     const int32_t n = p.n;
     r.n = n;
+    r.by_mass = by_mass;
     if (n < 1) {
         r.skip = "no free DOF";
         return r;
@@ -79,40 +85,43 @@ dense_reference make_reference(const dense_pencil &p)
             r.skip = "K or M not finite";
             return r;
         }
+    const std::vector<double> &D = by_mass ? p.M : p.K, &O = by_mass ? p.K : p.M;
     std::vector<double> w;
-    if (!eigenvalues(n, p.K, w)) {
+    if (!eigenvalues(n, D, w)) {
         r.skip = "LAPACK failed";
         return r;
     }
     r.k_max = w[static_cast<size_t>(n) - 1];
     r.k_min = w[0] - 10.0 * n * eps * std::fabs(r.k_max);
     if (!(r.k_min > 0.0) || !(r.k_max / r.k_min <= oracle_cond_limit)) {
-        r.skip = "K ill-conditioned";
+        r.skip = by_mass ? "K singular, M ill-conditioned" : "K ill-conditioned";
         return r;
     }
     r.cond = r.k_max / r.k_min;
-    if (!eigenvalues(n, p.M, w)) {
+    if (!eigenvalues(n, O, w)) {
         r.skip = "LAPACK failed";
         return r;
     }
-    const double m_low = w[0], m_high = w[static_cast<size_t>(n) - 1];
-    r.m_norm2 = std::fmax(std::fabs(m_low), std::fabs(m_high));
-    if (m_low < -10.0 * n * eps * r.m_norm2) {
-        r.skip = "M indefinite";
+    const double o_low = w[0], o_high = w[static_cast<size_t>(n) - 1];
+    r.m_norm2 = std::fmax(std::fabs(o_low), std::fabs(o_high));
+    /* K of a free model is singular up to its rounding. */
+    const double indefinite = (by_mass ? 100.0 : 10.0) * n * eps * r.m_norm2;
+    if (o_low < -indefinite) {
+        r.skip = by_mass ? "K singular and indefinite" : "M indefinite";
         return r;
     }
-    r.k_norm1 = norm1(n, p.K);
-    r.m_norm1 = norm1(n, p.M);
+    r.k_norm1 = norm1(n, D);
+    r.m_norm1 = norm1(n, O);
 
     const lapack_int order = n, itype = 1, lwork = 4 * n + 64 * n;
     lapack_int info = 0;
-    r.L = p.K;
+    r.L = D;
     dpotrf_("L", &order, r.L.data(), &order, &info, 1);
     if (info != 0) {
-        r.skip = "K refused by LAPACK";
+        r.skip = by_mass ? "M refused by LAPACK" : "K refused by LAPACK";
         return r;
     }
-    std::vector<double> a = p.M, b = p.K, work(static_cast<size_t>(lwork));
+    std::vector<double> a = O, b = D, work(static_cast<size_t>(lwork));
     w.assign(static_cast<size_t>(n), 0.0);
     dsygv_(&itype, "N", "L", &order, a.data(), &order, b.data(), &order, w.data(), work.data(),
            &lwork, &info, 1, 1);
@@ -120,8 +129,36 @@ dense_reference make_reference(const dense_pencil &p)
         r.skip = "LAPACK failed";
         return r;
     }
-    r.mu.assign(w.rbegin(), w.rend());
+    /* μ ascending reversed; λ ascending as −λ, descending. */
+    if (by_mass)
+        for (double x : w)
+            r.mu.push_back(-x);
+    else
+        r.mu.assign(w.rbegin(), w.rend());
     return r;
+}
+
+} // namespace
+
+dense_reference make_reference(const dense_pencil &p) { return definite_reference(p, false); }
+
+dense_reference make_mass_reference(const dense_pencil &p) { return definite_reference(p, true); }
+
+double reference_value(const dense_reference &ref, double lambda)
+{
+    return ref.by_mass ? -lambda : 1.0 / lambda;
+}
+
+void lambda_interval(const dense_reference &ref, double v, double w, double *low, double *high)
+{
+    if (ref.by_mass) {
+        *low = -v - w;
+        *high = -v + w;
+        return;
+    }
+    /* μ ≤ 0 stands for λ = ∞ (M semi-definite has no λ < 0). */
+    *low = v + w > 0.0 ? 1.0 / (v + w) : infinity;
+    *high = v - w > 0.0 ? 1.0 / (v - w) : infinity;
 }
 
 bool well_conditioned(const dense_pencil &p, double limit)
@@ -183,16 +220,22 @@ pair_measure measure_pair(const dense_pencil &p, const dense_reference *ref, dou
             s[i] -= ref->L[j * nn + i] * s[j];
         s[i] /= ref->L[i * nn + i];
     }
-    /* xᵀK x, bounded from below: by its rounding, and by k_min·xᵀx. */
-    double xkx_low = xkx - 2.0 * (n + 2) * eps * xkx_noise;
-    if (ref->k_min * m.xx > xkx_low)
-        xkx_low = ref->k_min * m.xx;
-    if (!(xkx_low > 0.0) || !(lambda != 0.0) || !std::isfinite(lambda))
+    /* xᵀD x (D the definite matrix), bounded from below: by its rounding,
+     * and by k_min·xᵀx. */
+    const double xdx = ref->by_mass ? m.xmx : xkx;
+    const double xdx_noise = ref->by_mass ? xmx_abs : xkx_noise;
+    double xdx_low = xdx - 2.0 * (n + 2) * eps * xdx_noise;
+    if (ref->k_min * m.xx > xdx_low)
+        xdx_low = ref->k_min * m.xx;
+    if (!(xdx_low > 0.0) || !std::isfinite(lambda) || (!ref->by_mass && !(lambda != 0.0)))
         return m;
-    const double mu = 1.0 / lambda;
+    const double v = reference_value(*ref, lambda);
     const double solve_error = 10.0 * n * eps * std::sqrt(ref->cond) + 1e-6;
     const double residual =
         norm2(s) * (1.0 + solve_error) + norm2(noise) / std::sqrt(ref->k_min);
-    m.window = std::fabs(mu) * residual / std::sqrt(xkx_low) + ref->mu_error(mu);
+    /* |μ − μ'| ≤ |μ|·‖L⁻¹r‖/‖Lᵀx‖ with K = L·Lᵀ; |λ − λ'| ≤ ‖L⁻¹r‖/‖Lᵀx‖
+     * with M = L·Lᵀ. */
+    m.window = (ref->by_mass ? 1.0 : std::fabs(v)) * residual / std::sqrt(xdx_low) +
+               ref->mu_error(v);
     return m;
 }
