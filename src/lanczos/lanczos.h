@@ -58,7 +58,7 @@ int32_t pencil_residuals(const km_pencil &P, const double *X, int32_t m, const d
  * Returns 1, or 0 when work is needed and NULL. */
 int32_t pencil_m_normalise(const km_pencil &P, double *X, int32_t nc, double *work);
 /* The scale of the eigenvalues ‖K‖₁/‖M‖₁ (1 when K is zero, 0 when M is
- * zero or a norm is not finite). */
+ * zero, a norm or the ratio is not finite, or the ratio underflows). */
 double pencil_scale(const km_pencil &P);
 /* The negative pivots of LDLᵀ of K − σ·M (pivots held to tiny) into
  * *count: 1, 0 when untrustworthy, −1 when out of memory or interrupted. */

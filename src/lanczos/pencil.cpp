@@ -95,7 +95,9 @@ double pencil_scale(const km_pencil &P)
     }
     if (!(nm > 0.0) || !std::isfinite(nk) || !std::isfinite(nm))
         return 0.0;
-    return nk > 0.0 ? nk / nm : 1.0;
+    const double scale = nk > 0.0 ? nk / nm : 1.0;
+    /* A ratio beyond the range of doubles gives no shift to work with. */
+    return std::isfinite(scale) && scale > 0.0 ? scale : 0.0;
 }
 
 int32_t pencil_count(const km_pencil &P, double sigma, double tiny, int32_t *count)

@@ -223,6 +223,47 @@ int32_t count_near(const km_pencil &P, double *sigma, double tiny, double factor
     return 0;
 }
 
+/* Where K − σ·M is refused: a count that no nudge could trust means a
+ * pivot too small at every shift nearby (a DOF with neither stiffness nor
+ * mass, or rounding of a pencil many decades wide). The row and pivot of
+ * that pivot into *refusal, by the factorisation that reports them.
+ * Returns solver_refused, or the cause of a failure. */
+int32_t refuse_at(const km_pencil &P, double sigma, band_refusal *refusal)
+{
+    *refusal = {-1, 0.0};
+    if (P.sparse == nullptr) {
+        double *work = static_cast<double *>(
+            zero_alloc(static_cast<int64_t>(P.n) * P.hbw, sizeof(double)));
+        if (work == nullptr)
+            return solver_no_memory;
+        int32_t negatives = 0;
+        band_shifted_factor(P.K, P.M, P.n, P.hbw, P.hbw_m, sigma, sturm_tiny_pivot, work,
+                            &negatives, refusal);
+        zero_free(work);
+    } else {
+        int64_t negatives = 0, row = -1;
+        double pivot = 0.0;
+        const csc_view m = m_view(*P.sparse);
+        if (sparse_factorise_shifted(P.factor, k_view(*P.sparse), &m, sigma, sturm_tiny_pivot,
+                                     &negatives, &row, &pivot) < 0)
+            return solver_no_memory;
+        *refusal = {static_cast<int32_t>(row), pivot};
+    }
+    if (interrupt_latched())
+        return solver_interrupted;
+    return solver_refused;
+}
+
+/* A slice after pairs were found whose factor no nudge could make: the
+ * pairs so far are returned, their count unchecked (o says so). */
+int32_t unchecked_end(lanczos_outcome *o)
+{
+    o->refusal = {-1, 0.0};
+    o->sturm = -1;
+    o->sturm_ok = 0;
+    return solver_done;
+}
+
 /* The cause of a failed count. */
 int32_t count_failure() { return interrupt_latched() ? solver_interrupted : solver_no_memory; }
 
@@ -422,17 +463,24 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
             if (got < 0)
                 return count_failure();
             if (got == 0)
-                return solver_refused;
+                return refuse_at(P, sigma, &why->run.refusal);
         }
         why->count_lo = count_lo;
         if (std::isfinite(req.hi)) {
             double &hi = hi_bound;
             int32_t count_hi = 0;
-            const int32_t got =
-                count_near(P, &hi, sturm_tiny_pivot, 1.0 + bound_nudge, &count_hi);
+            /* With free, a window that ends below the rigid threshold
+             * holds the zero frequencies only. */
+            int32_t got = 1;
+            if (free && hi <= tau && rigid >= 0)
+                count_hi = rigid;
+            else
+                got = count_near(P, &hi, sturm_tiny_pivot, 1.0 + bound_nudge, &count_hi);
             if (got < 0)
                 return count_failure();
-            if (got == 1) {
+            if (got == 0)
+                return refuse_at(P, hi, &why->run.refusal);
+            {
                 why->count_hi = count_hi;
                 why->in_window = count_hi - count_lo;
                 why->capped = why->in_window > cap ? 1 : 0;
@@ -466,7 +514,7 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
             if (got < 0)
                 return count_failure();
             if (got == 0)
-                return solver_refused;
+                return refuse_at(P, sigma, &why->run.refusal);
             skip = count_lo - at;
         }
     }
@@ -545,6 +593,8 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
                     break;
             } else if (nz > na) {
                 cause = solve_slice(u, c, a, z, nz - na, &o);
+                if (cause == solver_refused && c.have > 0)
+                    cause = unchecked_end(&o);
                 if (cause != solver_done || o.sturm_ok == 0)
                     break;
             }
@@ -588,6 +638,8 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         }
         if (cause != solver_done) {
             o = r;
+            if (cause == solver_refused && c.have > 0)
+                cause = unchecked_end(&o);
             break;
         }
         /* Below σ must lie exactly the pairs found so far (and those below

@@ -100,7 +100,7 @@ int32_t sparse_factorise(sparse_factor *f, const csc_view &K, double ratio, int6
     for (int64_t j = 0; j < n; j++)
         if (j != smallest && f->d[j] < next)
             next = f->d[j];
-    if (least < ratio * next) {
+    if (n > 1 && least < ratio * next) {
         *row = perm[smallest];
         *pivot = least;
         return 0;

@@ -676,3 +676,24 @@ TEST(SparseFactor, LooseDofOnATinyDiagonalIsRefused)
             }
         }
 }
+
+/* A K of one row has no other pivot to hold its own against: any positive
+ * value is accepted, as the band accepts it. */
+TEST(SparseFactor, OneRowIsAcceptedWhateverItsScale)
+{
+    SKIP_WITHOUT_CHOLMOD();
+    for (double value : {1e-12, 0.33766, 1e12}) {
+        SCOPED_TRACE(value);
+        std::vector<int64_t> colptr = {0, 1}, rowidx = {0};
+        std::vector<double> values = {value};
+        const csc_view K = {1, colptr.data(), rowidx.data(), values.data()};
+        factor_hold f(sparse_analyse(K));
+        ASSERT_NE(f.f, nullptr);
+        int64_t row = -7;
+        double pivot = 7.0;
+        EXPECT_EQ(sparse_factorise(f.f, K, ratio, &row, &pivot), 1);
+        std::vector<double> b = {2.0 * value}, x = {0.0};
+        ASSERT_EQ(sparse_solve(f.f, b.data(), x.data(), 1), 1);
+        EXPECT_DOUBLE_EQ(x[0], 2.0);
+    }
+}
