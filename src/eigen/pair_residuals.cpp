@@ -45,6 +45,10 @@ double backward_error(const double *kx, const double *mx, const double *X, int64
         r = r + d * d;
         x = x + v * v;
     }
+    /* An exact pair has no error, also where K is zero and λ with it (a
+     * free structure without stiffness). */
+    if (r == 0.0 && x > 0.0)
+        return 0.0;
     return std::sqrt(r) / ((norm_k + std::fabs(lambda) * norm_m) * std::sqrt(x));
 }
 

@@ -907,7 +907,15 @@ void check_window_counts(const plain_results &r, const dense_reference &ref,
                          const analysis_options &a, int32_t neig, int32_t nconv, int32_t status,
                          bool explained)
 {
-    const double lo = a.range_lo * a.range_lo, hi = a.range_hi * a.range_hi;
+    const double hi = a.range_hi * a.range_hi;
+    /* With free, a lower bound at or below the rigid threshold counts as
+     * zero: the zero frequencies are inside. */
+    const double k1 = ref.by_mass ? ref.m_norm1 : ref.k_norm1;
+    const double m1 = ref.by_mass ? ref.k_norm1 : ref.m_norm1;
+    const double tau = m1 > 0.0 ? rigid_threshold * (k1 > 0.0 ? k1 / m1 : 1.0) : 0.0;
+    double lo = a.range_lo * a.range_lo;
+    if (a.free_modes != 0 && lo <= tau * (1.0 + clear_margin))
+        lo = 0.0;
     int32_t inside = 0, maybe = 0, below_lo = 0, below_hi = 0;
     bool near_lo = false, near_hi = false;
     for (double value : ref.mu) {
