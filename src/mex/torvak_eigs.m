@@ -170,8 +170,10 @@
 %   wlo^2 up come back and the second count is that of the last check,
 %   just above them. A wide window is cut into slices of about 40
 %   eigenvalues by further counts, each solved at a shift of its own and
-%   proved by its own counts; info.shift lists the shifts. With free = true, wlo = 0 includes the
-%   zero eigenvalues. An empty window returns no pair and no warning.
+%   proved by its own counts; info.shift lists the shifts. With free =
+%   true, wlo = 0 includes the zero eigenvalues, and so does any wlo^2 up
+%   to 1e-12*norm(K,1)/norm(M,1), below which an eigenvalue counts as
+%   zero. An empty window returns no pair and no warning.
 %
 %   ERRORS AND WARNINGS
 %

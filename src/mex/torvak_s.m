@@ -683,8 +683,10 @@
 %   A window up to Inf goes up from wlo in slices of at most 40 pairs,
 %   each at a shift between the last pair found and the next, each proved
 %   by the count of its own factorisation and its Sturm check. info.shift
-%   lists the shifts of the solver's runs. With free = true, wlo = 0 includes the rigid-body
-%   modes. An empty window returns nconv = 0 and no warning; info.sturm
+%   lists the shifts of the solver's runs. With free = true, wlo = 0
+%   includes the rigid-body modes, and so does any wlo up to
+%   sqrt(1e-12*norm(K,1)/norm(M,1)), below which a frequency counts as
+%   zero. An empty window returns nconv = 0 and no warning; info.sturm
 %   then holds two equal counts.
 %
 %   free and range belong to the solver 'lanczos' and select it when the
