@@ -206,8 +206,11 @@ pair_measure measure_pair(const dense_pencil &p, const dense_reference *ref, dou
     const double scale = (p.K.empty() ? 0.0 : norm1(n, p.K)) +
                          std::fabs(lambda) * (p.M.empty() ? 0.0 : norm1(n, p.M));
     const double length = std::sqrt(m.xx);
-    m.eta = norm2(r) / (scale * length);
-    m.eta_noise = norm2(noise) / (scale * length);
+    /* An exact residual is no error, as the module measures it (a zero K
+     * with λ = 0 too). */
+    const double rn = norm2(r), rnoise = norm2(noise);
+    m.eta = rn == 0.0 && length > 0.0 ? 0.0 : rn / (scale * length);
+    m.eta_noise = rnoise == 0.0 && length > 0.0 ? 0.0 : rnoise / (scale * length);
     m.xmx_noise = 2.0 * (n + 2) * eps * xmx_abs;
     m.window = infinity;
     if (ref == nullptr || ref->skip != nullptr)
