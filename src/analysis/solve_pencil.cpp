@@ -154,15 +154,17 @@ void measure_residuals(const km_pencil &P, const double *modes, const double *la
     zero_free(work);
 }
 
-/* What a free or windowed run adds to info. */
-void spectrum_info(const spectrum_outcome &got, analysis_info *info)
+/* What a free or windowed run adds to info (neig: the pairs asked). */
+void spectrum_info(const spectrum_outcome &got, int32_t neig, analysis_info *info)
 {
     info->threads = got.run.threads;
     info->rigid = got.rigid;
     info->window_count[0] = got.count_lo;
     info->window_count[1] = got.count_hi;
     info->window_modes = got.in_window;
-    info->capped = got.capped;
+    /* Capped against the pairs asked: a window the free DOFs with mass
+     * cap is no cap of neig (fewerModes says why). */
+    info->capped = got.capped != 0 && got.in_window > neig ? 1 : 0;
     info->nshift = got.nshift < max_shifts ? got.nshift : max_shifts;
     for (int32_t i = 0; i < info->nshift; i++)
         info->shift[i] = got.shift[i];
@@ -207,7 +209,7 @@ int32_t solve_pencil(const km_pencil &P, int32_t neig, const analysis_options &o
         sturm = got.run;
         refusal = sturm.refusal;
         if (info != nullptr)
-            spectrum_info(got, info);
+            spectrum_info(got, neig, info);
     } else if (opt.method == method_lanczos) {
         cause = block_lanczos(P, block, &iteration, opt.tolerance, opt.threads, &nconv, lambda,
                               modes, &sturm);
