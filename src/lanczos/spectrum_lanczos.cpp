@@ -267,6 +267,32 @@ int32_t unchecked_end(lanczos_outcome *o)
 /* The cause of a failed count. */
 int32_t count_failure() { return interrupt_latched() ? solver_interrupted : solver_no_memory; }
 
+/* The rigid run found its r pairs, but not all below the threshold: a
+ * mode on the threshold, whose count and computed λ fall on either side of
+ * it by rounding, or a mode the run missed. The pairs are the lowest r when
+ * the count just above the highest of them (λ_top, nudged up while
+ * untrusted) is r; *o receives that count in place of the threshold's.
+ * Returns solver_done, or the cause of a failed count. */
+int32_t recheck_rigid(const km_pencil &P, double top, int32_t r, lanczos_outcome *o)
+{
+    double sigma = top > 0.0 ? top * (1.0 + 1e-6) : 0.0;
+    if (!(sigma > 0.0))
+        return solver_done;
+    int32_t count = 0;
+    const int32_t got = count_near(P, &sigma, sturm_tiny_pivot, 1.0 + bound_nudge, &count);
+    if (got < 0)
+        return count_failure();
+    if (got == 1) {
+        /* Either way the check is now the one above the pairs returned. */
+        o->sturm = count;
+        o->below = r;
+        o->sigma = sigma;
+        o->sturm_ok = count == r ? 1 : 0;
+    }
+    return solver_done;
+}
+
+
 void clear(spectrum_outcome *why)
 {
     *why = spectrum_outcome{};
@@ -542,6 +568,8 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
          * blocks deep settles them. */
         const int32_t b = block > 0 ? block : 8;
         cause = run_at(u, c, s, rigid, block, &got, &o, rigid + 1 + 2 * b);
+        if (cause == solver_done && o.sturm_ok == 0 && got == rigid && got > 0)
+            cause = recheck_rigid(P, c.run_lambda[got - 1], got, &o);
         if (cause == solver_done) {
             /* The locked vectors, and n doubles of work for their scaling. */
             c.locked = static_cast<double *>(zero_alloc(n * (got + 1), sizeof(double)));
