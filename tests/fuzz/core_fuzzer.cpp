@@ -895,6 +895,17 @@ dense_pencil reduced_pencil(const plain_results &r, const model_view &v)
     return p;
 }
 
+/* The lower bound of a window in λ. With free, one at or below the rigid
+ * threshold counts as zero: the zero frequencies are inside. */
+double window_low(const dense_reference &ref, const analysis_options &a)
+{
+    const double k1 = ref.by_mass ? ref.m_norm1 : ref.k_norm1;
+    const double m1 = ref.by_mass ? ref.k_norm1 : ref.m_norm1;
+    const double tau = m1 > 0.0 ? rigid_threshold * (k1 > 0.0 ? k1 / m1 : 1.0) : 0.0;
+    const double lo = a.range_lo * a.range_lo;
+    return a.free_modes != 0 && lo <= tau * (1.0 + clear_margin) ? 0.0 : lo;
+}
+
 /* A window's counts against the reference. Each eigenvalue is an interval
  * of λ (its value ± the reference's error); it lies clearly inside
  * [wlo², whi²] when the interval does, clear_margin away from a bound (any
@@ -908,14 +919,7 @@ void check_window_counts(const plain_results &r, const dense_reference &ref,
                          bool explained)
 {
     const double hi = a.range_hi * a.range_hi;
-    /* With free, a lower bound at or below the rigid threshold counts as
-     * zero: the zero frequencies are inside. */
-    const double k1 = ref.by_mass ? ref.m_norm1 : ref.k_norm1;
-    const double m1 = ref.by_mass ? ref.k_norm1 : ref.m_norm1;
-    const double tau = m1 > 0.0 ? rigid_threshold * (k1 > 0.0 ? k1 / m1 : 1.0) : 0.0;
-    double lo = a.range_lo * a.range_lo;
-    if (a.free_modes != 0 && lo <= tau * (1.0 + clear_margin))
-        lo = 0.0;
+    const double lo = window_low(ref, a);
     int32_t inside = 0, maybe = 0, below_lo = 0, below_hi = 0;
     bool near_lo = false, near_hi = false;
     for (double value : ref.mu) {
@@ -1116,7 +1120,7 @@ void check_values(const plain_results &r, const model_view &v, const call_option
         for (int32_t j = 0; j < nconv; j++) {
             double low, high;
             lambda_interval(ref, mu[j], window[j], &low, &high);
-            const double lo = o.analysis.range_lo * o.analysis.range_lo,
+            const double lo = window_low(ref, o.analysis),
                          hi = o.analysis.range_hi * o.analysis.range_hi;
             REQUIRE(high >= lo * (1.0 - bound_slack) && low <= hi * (1.0 + bound_slack));
         }
