@@ -218,7 +218,8 @@ int32_t count_near(const km_pencil &P, double *sigma, double tiny, double factor
         const int32_t got = pencil_count(P, *sigma, tiny, count);
         if (got != 0)
             return got;
-        *sigma = *sigma * factor;
+        if (attempt + 1 < bound_attempts) /* *sigma stays the last one tried */
+            *sigma = *sigma * factor;
     }
     return 0;
 }
