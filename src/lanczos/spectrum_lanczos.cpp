@@ -712,9 +712,8 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
          * on from there. A failed check, or the step limit, ends it. */
         if (r.sturm_ok == 0 || take == 0 || u.stopped || c.have >= need)
             break;
-        /* Short without pairs held back: no more lie above σ. */
-        if (!whole && r.rejected == 0)
-            break;
+        /* A short run goes on from its last pair too: the next one finds
+         * none when none is left above (take 0 ends it). */
         /* The next shift: halfway across the widest of the gaps between
          * the slice's top pairs and the next settled one, the pairs above
          * it given back (the next slice finds them again, far from its
