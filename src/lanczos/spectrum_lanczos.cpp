@@ -72,40 +72,41 @@ struct collector {
     int32_t held, run_held; /* room of the collection and of a run */
 };
 
+/* λ and vectors (n rows each) with room for count pairs in place of *l
+ * and *v, the first keep of them copied. Returns false when memory fails
+ * (then nothing changes). */
+bool regrow(double **l, double **v, int64_t n, int32_t count, int32_t keep)
+{
+    double *nl = static_cast<double *>(zero_alloc(count, sizeof(double)));
+    double *nv = static_cast<double *>(zero_alloc(n * count, sizeof(double)));
+    if (nl == nullptr || nv == nullptr) {
+        zero_free(nl);
+        zero_free(nv);
+        return false;
+    }
+    for (int32_t j = 0; j < keep; j++)
+        nl[j] = (*l)[j];
+    for (int64_t p = 0; p < n * keep; p++)
+        nv[p] = (*v)[p];
+    zero_free(*l);
+    zero_free(*v);
+    *l = nl;
+    *v = nv;
+    return true;
+}
+
 /* Room for `total` collected pairs and a run of `run` pairs, the pairs
- * collected kept. Returns false when memory fails (c unchanged). */
+ * collected kept. Returns false when memory fails. */
 bool reserve(collector &c, int32_t total, int32_t run)
 {
     if (total > c.held) {
-        double *l = static_cast<double *>(zero_alloc(total, sizeof(double)));
-        double *v = static_cast<double *>(zero_alloc(c.n * total, sizeof(double)));
-        if (l == nullptr || v == nullptr) {
-            zero_free(l);
-            zero_free(v);
+        if (!regrow(&c.lambda, &c.vec, c.n, total, c.have))
             return false;
-        }
-        for (int32_t j = 0; j < c.have; j++)
-            l[j] = c.lambda[j];
-        for (int64_t p = 0; p < c.n * c.have; p++)
-            v[p] = c.vec[p];
-        zero_free(c.lambda);
-        zero_free(c.vec);
-        c.lambda = l;
-        c.vec = v;
         c.held = total;
     }
     if (run > c.run_held) {
-        double *l = static_cast<double *>(zero_alloc(run, sizeof(double)));
-        double *v = static_cast<double *>(zero_alloc(c.n * run, sizeof(double)));
-        if (l == nullptr || v == nullptr) {
-            zero_free(l);
-            zero_free(v);
+        if (!regrow(&c.run_lambda, &c.run_modes, c.n, run, 0))
             return false;
-        }
-        zero_free(c.run_lambda);
-        zero_free(c.run_modes);
-        c.run_lambda = l;
-        c.run_modes = v;
         c.run_held = run;
     }
     return true;
