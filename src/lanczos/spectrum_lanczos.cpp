@@ -294,7 +294,6 @@ int32_t recheck_rigid(const km_pencil &P, double top, int32_t r, lanczos_outcome
     return solver_done;
 }
 
-
 void clear(spectrum_outcome *why)
 {
     *why = spectrum_outcome{};
