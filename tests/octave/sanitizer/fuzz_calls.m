@@ -399,7 +399,8 @@ function problem = check_call(c, err, out, warned)
               'sturm_mismatch', 'rejected', 'sturm_unchecked', 'sturm_surplus'};
   fields = {'status'; 'n'; 'hbw'; 'passes'; 'assembly_seconds'; 'solve_seconds'; ...
             'residual'; 'row'; 'node'; 'dof'; 'pivot'; 'sturm'; 'hbw_given'; 'K'; 'M'; ...
-            'element_type'; 'supports_seconds'; 'threads'; 'storage'; 'factor_entries'};
+            'element_type'; 'supports_seconds'; 'threads'; 'storage'; 'factor_entries'; ...
+            'rigid'; 'shift'};
   types = [0 10 110 15 17 10015 20 10020 120 1036 2036 1416];
   if ! isempty(err)
     if ! strncmp(err.identifier, 'torvak_s:', 9)
@@ -441,6 +442,9 @@ function problem = check_call(c, err, out, warned)
          || ! (isscalar(info.factor_entries) && info.factor_entries >= 0)
     problem = sprintf('info.storage "%s", factor_entries %s', info.storage, ...
                       mat2str(info.factor_entries));
+  elseif ! (isempty(info.rigid) && isempty(info.shift))
+    % these calls ask for neither free nor range
+    problem = sprintf('info.rigid %s, info.shift %s', mat2str(info.rigid), mat2str(info.shift));
   elseif ! isequal(size(info.residual), [1 nconv])
     problem = sprintf('info.residual is %s', mat2str(size(info.residual)));
   elseif ! (isscalar(info.n) && info.n >= 0 && info.n <= n)
