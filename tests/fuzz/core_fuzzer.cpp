@@ -1009,7 +1009,7 @@ void check_values(const plain_results &r, const model_view &v, const call_option
                     is_id(warnings.id[i], "torvak_s:noModes");
     /* A free DOF without mass gives an infinite eigenvalue, which the
      * reference of a window may count as a finite one. */
-    bool massless = false;
+    bool massless = p.M.empty();
     for (int32_t i = 0; i < p.n && !p.M.empty(); i++)
         massless = massless || !(p.M[static_cast<size_t>(i) * p.n + i] > 0.0);
     if (o.analysis.windowed != 0 && ref.skip == nullptr && !massless)
