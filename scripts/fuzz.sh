@@ -7,6 +7,8 @@
 # crash, leak, timeout, out-of-memory or sanitizer report, and names the
 # reproducer, which is left in build-fuzz/findings/. Without clang++ it says
 # so and succeeds.
+# With TORVAK_FUZZ_SPECTRUM=1 the decoded Lanczos calls also ask for the
+# options free and range.
 #   scripts/fuzz.sh [minutes]
 # Further arguments go to libFuzzer (e.g. -seed=1).
 set -e
