@@ -702,6 +702,22 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         /* The pairs below lo are dropped; of the rest at most want. */
         const int32_t usable = got - skip > 0 ? got - skip : 0;
         const int32_t take = usable < want ? usable : want;
+        if (first && skip > 0 && usable == 0 && got > 0 && r.sturm_ok != 0 && !u.stopped) {
+            /* Only pairs below lo came back: one just below the first
+             * shift can swamp the operator (its θ so large that the other
+             * directions fall under rounding). The next run starts
+             * halfway from the highest of them to the next eigenvalue,
+             * which its count must show free of pairs above lo. */
+            const double last = c.run_lambda[got - 1];
+            const double beyond = std::isfinite(r.beyond) && r.beyond > last ? r.beyond : NAN;
+            sigma = std::isnan(beyond) ? r.sigma : last + 0.5 * (beyond - last);
+            if (!(sigma > last))
+                sigma = r.sigma;
+            proved = r.sigma;
+            skip = 0;
+            first = false;
+            continue;
+        }
         shift_pairs(c, got, skip);
         take_pairs(c, got - skip, take);
         const bool whole = got - skip >= want;
