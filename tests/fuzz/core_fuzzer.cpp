@@ -899,15 +899,26 @@ dense_pencil reduced_pencil(const plain_results &r, const model_view &v)
     return p;
 }
 
-/* The lower bound of a window in λ. With free, one at or below the rigid
- * threshold counts as zero: the zero frequencies are inside. */
-double window_low(const dense_reference &ref, const analysis_options &a)
+/* The rigid threshold of the reference's pencil. */
+double rigid_tau(const dense_reference &ref)
 {
     const double k1 = ref.by_mass ? ref.m_norm1 : ref.k_norm1;
     const double m1 = ref.by_mass ? ref.k_norm1 : ref.m_norm1;
-    const double tau = m1 > 0.0 ? rigid_threshold * (k1 > 0.0 ? k1 / m1 : 1.0) : 0.0;
+    return m1 > 0.0 ? rigid_threshold * (k1 > 0.0 ? k1 / m1 : 1.0) : 0.0;
+}
+
+/* The bounds of a window in λ. With free, a bound at or below the rigid
+ * threshold stands for it: the zero frequencies are inside the window
+ * from zero, and a window ending below the threshold holds them all. */
+double window_low(const dense_reference &ref, const analysis_options &a)
+{
     const double lo = a.range_lo * a.range_lo;
-    return a.free_modes != 0 && lo <= tau * (1.0 + clear_margin) ? 0.0 : lo;
+    return a.free_modes != 0 && lo <= rigid_tau(ref) * (1.0 + clear_margin) ? 0.0 : lo;
+}
+double window_high(const dense_reference &ref, const analysis_options &a)
+{
+    const double hi = a.range_hi * a.range_hi, tau = rigid_tau(ref);
+    return a.free_modes != 0 && hi <= tau * (1.0 + clear_margin) ? 2.0 * tau : hi;
 }
 
 /* A window's counts against the reference. Each eigenvalue is an interval
@@ -922,7 +933,7 @@ void check_window_counts(const plain_results &r, const dense_reference &ref,
                          const analysis_options &a, int32_t neig, int32_t nconv, int32_t status,
                          bool explained)
 {
-    const double hi = a.range_hi * a.range_hi;
+    const double hi = window_high(ref, a);
     const double lo = window_low(ref, a);
     int32_t inside = 0, maybe = 0, below_lo = 0, below_hi = 0;
     bool near_lo = false, near_hi = false;
@@ -1130,7 +1141,7 @@ void check_values(const plain_results &r, const model_view &v, const call_option
             double low, high;
             lambda_interval(ref, mu[j], window[j], &low, &high);
             const double lo = window_low(ref, o.analysis),
-                         hi = o.analysis.range_hi * o.analysis.range_hi;
+                         hi = window_high(ref, o.analysis);
             REQUIRE(high >= lo * (1.0 - bound_slack) && low <= hi * (1.0 + bound_slack));
         }
     if (status == status_sturm_surplus) {
