@@ -248,7 +248,7 @@ int32_t block_lanczos(const km_pencil &P, int32_t neig, int32_t *steps, double t
                       int32_t threads, int32_t *nconv, double *lambda, double *modes,
                       lanczos_outcome *why, const lanczos_settings *settings = nullptr);
 
-/* ---- free-free and windows (spectrum_lanczos.cpp) ----------------------- */
+/* ---- free-free and windows (free_window.cpp) ----------------------- */
 
 /* What a call asks beyond the lowest pairs of a positive definite K. */
 struct spectrum_request {
