@@ -269,6 +269,23 @@ int32_t unchecked_end(lanczos_outcome *o)
 /* The cause of a failed count. */
 int32_t count_failure() { return interrupt_latched() ? solver_interrupted : solver_no_memory; }
 
+/* The eigenvalues within clear_margin of sigma, relative, by counts just
+ * below and just above it (each moved outward while untrusted, into
+ * *under and *over): *near is their number, −1 when a count could not be
+ * trusted. Returns false when a count failed (count_failure says why). */
+bool near_shift(const km_pencil &P, double sigma, double *under, double *over, int32_t *near)
+{
+    *under = sigma * (1.0 - clear_margin);
+    *over = sigma * (1.0 + clear_margin);
+    int32_t a = 0, z = 0;
+    const int32_t ga = count_near(P, under, sturm_tiny_pivot, 1.0 - bound_nudge, &a);
+    const int32_t gz = count_near(P, over, sturm_tiny_pivot, 1.0 + bound_nudge, &z);
+    if (ga < 0 || gz < 0)
+        return false;
+    *near = ga == 1 && gz == 1 ? z - a : -1;
+    return true;
+}
+
 /* The rigid run found its r pairs, but not all below the threshold: a
  * mode on the threshold, whose count and computed λ fall on either side of
  * it by rounding, or a mode the run missed. The pairs are the lowest r when
@@ -397,13 +414,12 @@ int32_t solve_slice(runner &u, collector &c, double a, double z, int32_t count,
                     lanczos_outcome *o)
 {
     double sigma = a + 0.5 * (z - a);
-    double under = sigma * (1.0 - clear_margin), over = sigma * (1.0 + clear_margin);
-    int32_t cu = 0, co = 0;
-    const int32_t gu = count_near(u.P, &under, sturm_tiny_pivot, 1.0 - bound_nudge, &cu);
-    const int32_t go = count_near(u.P, &over, sturm_tiny_pivot, 1.0 + bound_nudge, &co);
-    if (gu < 0 || go < 0)
+    double under = 0.0, over = 0.0;
+    int32_t near = 0;
+    if (!near_shift(u.P, sigma, &under, &over, &near))
         return count_failure();
-    const int32_t near = gu == 1 && go == 1 && co > cu && co - cu < count ? co - cu : 0;
+    if (near >= count)
+        near = 0;
     if (!reserve(c, c.have + count, count))
         return solver_no_memory;
     const int32_t first = c.have;
@@ -525,13 +541,11 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
     const bool banded = req.windowed && why->count_hi >= 0;
     if (req.windowed && !banded && lo > 0.0 && need > 0) {
         for (int32_t attempt = 0; attempt <= shift_moves; attempt++) {
-            double under = sigma * (1.0 - clear_margin), over = sigma * (1.0 + clear_margin);
-            int32_t a = 0, z = 0;
-            const int32_t ga = count_near(P, &under, sturm_tiny_pivot, 1.0 - bound_nudge, &a);
-            const int32_t gz = count_near(P, &over, sturm_tiny_pivot, 1.0 + bound_nudge, &z);
-            if (ga < 0 || gz < 0)
+            double under = 0.0, over = 0.0;
+            int32_t near = 0;
+            if (!near_shift(P, sigma, &under, &over, &near))
                 return count_failure();
-            if ((ga == 1 && gz == 1 && a == z) || attempt == shift_moves)
+            if (near == 0 || attempt == shift_moves)
                 break;
             sigma = lo * (1.0 - shift_drop[attempt]);
         }
