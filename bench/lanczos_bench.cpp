@@ -79,7 +79,7 @@ void run_projected(benchmark::State &state, int32_t k)
     std::vector<double> a(H.size()), z(H.size()), w(k);
     for (auto _ : state) {
         std::memcpy(a.data(), H.data(), H.size() * sizeof(double));
-        if (!symmetric_eigen_top(k, a.data(), k, k / 2, w.data(), z.data(), k))
+        if (symmetric_eigen_top(k, a.data(), k, k / 2, w.data(), z.data(), k, nullptr) != 1)
             state.SkipWithError("dsyevr failed");
         benchmark::ClobberMemory();
     }

@@ -63,8 +63,8 @@
  * interrupt_work multiply-adds inside the band kernels, the basis products
  * (coefficients, subtraction, Ritz vectors and the restart) and the
  * explicit residuals, always on the caller's thread; a stop anywhere ends
- * the call with solver_interrupted. Only LAPACK's dsyevr on the projected
- * matrix runs without a question. */
+ * the call with solver_interrupted. The projected problem is asked
+ * between its LAPACK steps (symmetric_eigen.cpp). */
 #include "lanczos.h"
 
 #include <cmath>
@@ -309,16 +309,19 @@ void by_magnitude(lanczos_work &L, int32_t count)
 /* Rayleigh–Ritz on H[0:k, 0:k], k = L.k, for its count largest θ only
  * (no more are ever settled, kept or returned): θ descending into theta,
  * their vectors as the columns of S (leading dimension kmax). ST holds the
- * copy of H that LAPACK overwrites. */
-bool ritz(lanczos_work &L, int32_t count)
+ * copy of H that LAPACK overwrites. Returns solver_done, solver_no_memory
+ * when LAPACK fails, or solver_interrupted. */
+int32_t ritz(lanczos_work &L, int32_t count)
 {
     const int32_t k = L.k;
     const int64_t kmax = L.kmax;
     for (int32_t j = 0; j < k; j++)
         for (int32_t i = 0; i < k; i++)
             L.ST[j * kmax + i] = L.H[j * kmax + i];
-    if (!symmetric_eigen_top(k, L.ST, L.kmax, count, L.theta, L.S, L.kmax))
-        return false;
+    const int32_t solved =
+        symmetric_eigen_top(k, L.ST, L.kmax, count, L.theta, L.S, L.kmax, &L.work);
+    if (solved != 1)
+        return solved < 0 ? solver_interrupted : solver_no_memory;
     L.ritz_count = count;
     /* Reverse to descending order. */
     for (int32_t a = 0, z = count - 1; a < z; a++, z--) {
@@ -333,7 +336,7 @@ bool ritz(lanczos_work &L, int32_t count)
     }
     if (L.nearest)
         by_magnitude(L, count);
-    return true;
+    return solver_done;
 }
 
 /* Leading run of settled Ritz pairs: ‖R·s_last‖ ≤ tolerance·θ, where s_last
@@ -429,8 +432,9 @@ int32_t settle(lanczos_work &L, int32_t wn, double tolerance, int32_t want, int3
     /* Above a positive shift the eigenvalues below it give θ < 0: all of
      * them are computed, so that a restart can keep the extreme ones. */
     const int32_t count = L.sigma > 0.0 || L.nearest ? L.k : ritz_pairs(L, target);
-    if (!ritz(L, count))
-        return solver_no_memory;
+    const int32_t solved = ritz(L, count);
+    if (solved != solver_done)
+        return solved;
     int32_t s = wn == 0 ? count : settled_run(L, wn, tolerance);
     while (s > 0 && !L.nearest && !(L.theta[s - 1] > 0.0))
         s = s - 1;

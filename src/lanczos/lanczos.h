@@ -14,14 +14,27 @@
 
 namespace torvak {
 
-/* ---- LAPACK (symmetric_eigen.cpp) -------------------------------------- */
+/* ---- the projected problem (symmetric_eigen.cpp, tridiagonal_reduce.cpp,
+ *      reduction_apply.cpp) ---------------------------------------------- */
 
 /* The count largest eigenvalues, ascending, into w and their orthonormal
  * eigenvectors into the columns of z (leading dimension ldz) for the
- * symmetric k × k matrix a (lower triangle read and overwritten). Returns
- * 1, or 0 when LAPACK fails or its work space cannot be obtained. */
+ * symmetric k × k matrix a (lower triangle read and overwritten): LAPACK's
+ * dsyevr to the bit, in steps between which the poll is asked through
+ * meter (NULL: never). Returns 1, 0 when LAPACK fails or its work space
+ * cannot be obtained, or −1 when the poll said stop. */
 int32_t symmetric_eigen_top(int32_t k, double *a, int32_t lda, int32_t count, double *w,
-                            double *z, int32_t ldz);
+                            double *z, int32_t ldz, int64_t *meter);
+/* Qᵀ·a·Q = T, tridiagonal (d, e), for the symmetric n × n a (lower
+ * triangle), as LAPACK's dsytrd computes it; lwork doubles of work. Returns
+ * 1, or 0 when the poll said stop. */
+int32_t tridiagonal_reduce(int32_t n, double *a, int32_t lda, double *d, double *e, double *tau,
+                           double *work, int64_t lwork, int64_t *meter);
+/* z := Q·z (n × m) for the Q that tridiagonal_reduce left in a and tau, as
+ * LAPACK's dormtr computes it; lwork doubles of work, at least m. Returns
+ * 1, 0 when LAPACK refuses, or −1 when the poll said stop. */
+int32_t reduction_apply(int32_t n, int32_t m, const double *a, int32_t lda, const double *tau,
+                        double *z, int32_t ldz, double *work, int64_t lwork, int64_t *meter);
 
 /* ---- the pencil (pencil.cpp) ------------------------------------------- */
 

@@ -1,0 +1,170 @@
+/* The projected problem, solved in steps so that the poll can stop it,
+ * against LAPACK's dsyevr on the same matrix: the eigenvalues and vectors
+ * must be the same bits, for orders around LAPACK's block size and
+ * crossover, for some and for all eigenvalues (its bisection and its MRRR
+ * paths), for matrices it scales, for clusters and double eigenvalues, and
+ * when the back-transformation runs in chunks of a few columns. A yes of
+ * the poll at any question ends the call with −1 and no further work.
+ * Where dsyevr fails (tiny scaled clusters that its inverse iteration
+ * cannot separate), the steps fail as well. */
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "base/base.h"
+#include "lanczos/lanczos.h"
+#include "lanczos/lapack_calls.h"
+#include "support/chunk_work.h"
+#include "support/scripted_poll.h"
+
+using namespace torvak;
+
+namespace {
+
+enum class shape { random, decaying, doubled };
+
+/* A symmetric k × k matrix (both triangles, leading dimension k + 3, the
+ * rows beyond k hold NaN): random entries in [−1, 1); a decaying diagonal
+ * 0.9^i with noise of 1e-3, as a Lanczos projection has it (its small
+ * eigenvalues cluster); or two copies of one random block, whose every
+ * eigenvalue is double. Every entry is multiplied by scale. */
+std::vector<double> test_matrix(int32_t k, shape kind, double scale, uint64_t seed)
+{
+    const int32_t ld = k + 3;
+    std::vector<double> a(static_cast<size_t>(ld) * k, std::nan(""));
+    uint64_t s = seed;
+    auto next = [&s]() {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(s >> 11) / 4503599627370496.0 - 1.0;
+    };
+    const int32_t half = (k + 1) / 2;
+    for (int32_t j = 0; j < k; j++)
+        for (int32_t i = j; i < k; i++) {
+            double v = next();
+            if (kind == shape::decaying)
+                v = (i == j ? std::pow(0.9, i) : 0.0) + 1e-3 * v;
+            if (kind == shape::doubled) {
+                v = 0.0;
+                if ((i < half) == (j < half)) {
+                    const int32_t bi = i % half, bj = j % half;
+                    uint64_t t = seed + 977u * static_cast<uint64_t>(bi < bj ? bi : bj) +
+                                 31u * static_cast<uint64_t>(bi < bj ? bj : bi);
+                    t = t * 6364136223846793005ULL + 1442695040888963407ULL;
+                    v = static_cast<double>(t >> 11) / 4503599627370496.0 - 1.0;
+                }
+            }
+            a[static_cast<size_t>(j) * ld + i] = scale * v;
+            a[static_cast<size_t>(i) * ld + j] = scale * v;
+        }
+    return a;
+}
+
+struct solution {
+    int32_t status = 0;
+    std::vector<double> w, z;
+};
+
+solution by_steps(int32_t k, std::vector<double> a, int32_t count, int64_t *meter)
+{
+    solution r;
+    const int32_t ld = k + 3;
+    r.w.assign(k, 0.0);
+    r.z.assign(static_cast<size_t>(ld) * count, 0.0);
+    r.status = symmetric_eigen_top(k, a.data(), ld, count, r.w.data(), r.z.data(), ld, meter);
+    r.w.resize(count);
+    return r;
+}
+
+solution by_dsyevr(int32_t k, std::vector<double> a, int32_t count)
+{
+    solution r;
+    const lapack_int order = k, ld = k + 3, first = k - count + 1, last = k;
+    const lapack_int lwork = 90 * order, liwork = 10 * order;
+    std::vector<double> work(lwork);
+    std::vector<lapack_int> iwork(liwork), isuppz(2 * static_cast<size_t>(k));
+    r.w.assign(k, 0.0);
+    r.z.assign(static_cast<size_t>(ld) * count, 0.0);
+    const double none = 0.0, abstol = DBL_MIN;
+    lapack_int found = 0, info = 0;
+    dsyevr_("V", "I", "L", &order, a.data(), &ld, &none, &none, &first, &last, &abstol, &found,
+            r.w.data(), r.z.data(), &ld, isuppz.data(), work.data(), &lwork, iwork.data(),
+            &liwork, &info, 1, 1, 1);
+    r.status = info == 0 && found == count ? 1 : 0;
+    r.w.resize(count);
+    return r;
+}
+
+bool same_bits(const std::vector<double> &x, const std::vector<double> &y)
+{
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0;
+}
+
+struct eigen_case {
+    int32_t k;
+    shape kind;
+    double scale;
+};
+
+} // namespace
+
+TEST(SymmetricEigen, SameBitsAsDsyevr)
+{
+    const eigen_case cases[] = {
+        {2, shape::random, 1.0},       {3, shape::random, 1.0},
+        {31, shape::random, 1.0},      {33, shape::decaying, 1.0},
+        {40, shape::random, 1e-160},   {74, shape::decaying, 1.0},
+        {76, shape::random, 1e160},    {100, shape::doubled, 1.0},
+        {129, shape::decaying, 1.0},   {257, shape::random, 1.0},
+        {200, shape::decaying, 1e-300}, {64, shape::doubled, 1e200},
+    };
+    for (const eigen_case &c : cases) {
+        const std::vector<double> a = test_matrix(c.k, c.kind, c.scale, 7u + c.k);
+        for (int32_t count : {1, c.k / 2, c.k - 1, c.k}) {
+            if (count < 1)
+                continue;
+            SCOPED_TRACE(testing::Message() << "k " << c.k << " count " << count << " scale "
+                                            << c.scale << " shape " << int(c.kind));
+            const solution ref = by_dsyevr(c.k, a, count);
+            for (int64_t chunk : {int64_t(0), int64_t(1000)}) {
+                chunk_work_scope cut(chunk);
+                int64_t meter = 0;
+                const solution got = by_steps(c.k, a, count, &meter);
+                EXPECT_EQ(got.status, ref.status);
+                if (ref.status == 1) {
+                    EXPECT_TRUE(same_bits(got.w, ref.w));
+                    EXPECT_TRUE(same_bits(got.z, ref.z));
+                }
+            }
+        }
+    }
+}
+
+/* Every question of the poll, in the bisection path (half the
+ * eigenvalues) and the MRRR path (all): a yes ends the call at once. */
+TEST(SymmetricEigen, PollStopsEveryStep)
+{
+    const int32_t k = 400;
+    const std::vector<double> a = test_matrix(k, shape::random, 1.0, 3u);
+    for (int32_t count : {k / 2, k}) {
+        int32_t questions = 0;
+        {
+            scripted_poll never(0);
+            int64_t meter = 0;
+            EXPECT_EQ(by_steps(k, a, count, &meter).status, 1);
+            questions = never.asked();
+        }
+        ASSERT_GE(questions, 3) << "count " << count;
+        for (int32_t yes = 1; yes <= questions; yes++) {
+            SCOPED_TRACE(testing::Message() << "count " << count << " yes at " << yes);
+            scripted_poll poll(yes);
+            int64_t meter = 0;
+            EXPECT_EQ(by_steps(k, a, count, &meter).status, -1);
+            EXPECT_EQ(poll.asked(), yes);
+            EXPECT_EQ(interrupt_work_after_yes(), 0);
+        }
+    }
+}
