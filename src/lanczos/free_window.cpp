@@ -18,14 +18,16 @@
  * half the first elastic eigenvalue the rigid run estimated (the factor
  * at the rigid run's σ is nearly singular; its rounding held residuals
  * up on hard pencils), or at the rigid run's σ when that is farther.
- * A window first counts below lo and below hi. With both bounds it is cut
- * into slices of about slice_pairs eigenvalues by further counts; each
- * slice [a, z] is solved by a run at its centre for the pairs nearest to
- * it (by |θ|, on both sides), which are exactly the slice's when the run
- * finds as many inside [a, z] as the counts say: two counts prove each
- * slice. The eigenvalues within clear_margin of the centre are found
- * first and locked (their θ would swamp the rest); the lowest slice from
- * 0 runs at σ = 0, or at the free shift with the rigid modes locked.
+ * A window first counts below lo and below hi; fewer below hi than below
+ * lo means a pivot of rounding passed its test, and refuses the pencil.
+ * With both bounds it is cut into slices of about slice_pairs eigenvalues
+ * by further counts; each slice [a, z] is solved by a run at its centre
+ * for the pairs nearest to it (by |θ|, on both sides), which are exactly
+ * the slice's when the run finds as many inside [a, z] as the counts say:
+ * two counts prove each slice. The eigenvalues within clear_margin of the
+ * centre are found first and locked (their θ would swamp the rest); the
+ * lowest slice from 0 runs at σ = 0, or at the free shift with the rigid
+ * modes locked.
  * Without an upper bound, the runs go up from lo, slice_pairs pairs at
  * most each: a slice after the first works at a shift in the widest gap
  * among its predecessor's top pairs, so that no eigenvalue sits close to
@@ -228,9 +230,11 @@ int32_t count_near(const km_pencil &P, double *sigma, double tiny, double factor
 /* Where K − σ·M is refused: a count that no nudge could trust means a
  * pivot too small at every shift nearby (a DOF with neither stiffness nor
  * mass, or rounding of a pencil many decades wide). The row and pivot of
- * that pivot into *refusal, by the factorisation that reports them.
- * Returns solver_refused, or the cause of a failure. */
-int32_t refuse_at(const km_pencil &P, double sigma, band_refusal *refusal)
+ * that pivot into *refusal, by the factorisation that reports them with
+ * the pivot test tiny (row −1 when it passes). Returns solver_refused, or
+ * the cause of a failure. */
+int32_t refuse_at(const km_pencil &P, double sigma, band_refusal *refusal,
+                  double tiny = sturm_tiny_pivot)
 {
     *refusal = {-1, 0.0};
     if (P.sparse == nullptr) {
@@ -239,21 +243,40 @@ int32_t refuse_at(const km_pencil &P, double sigma, band_refusal *refusal)
         if (work == nullptr)
             return solver_no_memory;
         int32_t negatives = 0;
-        band_shifted_factor(P.K, P.M, P.n, P.hbw, P.hbw_m, sigma, sturm_tiny_pivot, work,
-                            &negatives, refusal);
+        band_shifted_factor(P.K, P.M, P.n, P.hbw, P.hbw_m, sigma, tiny, work, &negatives,
+                            refusal);
         zero_free(work);
     } else {
         int64_t negatives = 0, row = -1;
         double pivot = 0.0;
         const csc_view m = m_view(*P.sparse);
-        if (sparse_factorise_shifted(P.factor, k_view(*P.sparse), &m, sigma, sturm_tiny_pivot,
-                                     &negatives, &row, &pivot) < 0)
+        if (sparse_factorise_shifted(P.factor, k_view(*P.sparse), &m, sigma, tiny, &negatives,
+                                     &row, &pivot) < 0)
             return solver_no_memory;
         *refusal = {static_cast<int32_t>(row), pivot};
     }
     if (interrupt_latched())
         return solver_interrupted;
     return solver_refused;
+}
+
+/* Two trusted counts that contradict each other, fewer eigenvalues below
+ * the higher shift z than below a: a pivot of one factor or the other is
+ * rounding that passed the pivot test (K and M with a common null
+ * direction to rounding, whose pivot is zero at every shift). Neither
+ * count holds. The refusal names the weakest pivot, the first that a pivot
+ * test made stricter a decade at a time refuses at either shift; at a test
+ * of 1 the first row always fails (its pivot is its diagonal, part of its
+ * row's magnitude). Returns solver_refused, or the cause of a failure. */
+int32_t refuse_either(const km_pencil &P, double a, double z, band_refusal *refusal)
+{
+    const double at[2] = {a, z};
+    for (double tiny = 10.0 * sturm_tiny_pivot;; tiny = tiny * 10.0)
+        for (int32_t k = 0; k < 2; k++) {
+            const int32_t cause = refuse_at(P, at[k], refusal, tiny > 1.0 ? 1.0 : tiny);
+            if (cause != solver_refused || refusal->row >= 0 || tiny >= 1.0)
+                return cause;
+        }
 }
 
 /* A slice after pairs were found whose factor no nudge could make: the
@@ -523,6 +546,10 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
                 return count_failure();
             if (got == 0)
                 return refuse_at(P, hi, &why->run.refusal);
+            if (count_hi < count_lo) {
+                why->count_lo = -1;
+                return refuse_either(P, sigma, hi, &why->run.refusal);
+            }
             {
                 why->count_hi = count_hi;
                 why->in_window = count_hi - count_lo;

@@ -310,7 +310,9 @@ struct spectrum_outcome {
  *     Without an upper bound, runs of at most slice_pairs pairs go up from
  *     lo, each at a shift between the last pair found and the next, each
  *     proved by its factor's count and its Sturm check. A bound on an
- *     eigenvalue to rounding moves a little outward.
+ *     eigenvalue to rounding moves a little outward; counts at the bounds
+ *     that contradict each other (fewer below hi than below lo) refuse the
+ *     pencil at the weakest pivot of their factors.
  * Arguments as block_lanczos (steps: the limit of each run; out: the steps
  * of all runs, negated when a limit stopped one). Returns the solver_cause;
  * the pairs found before a run that stopped short are returned with it. */

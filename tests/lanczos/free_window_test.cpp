@@ -259,6 +259,38 @@ TEST(SpectrumLanczos, FreeWindowFromZeroIncludesTheRigidModes)
         EXPECT_NEAR(s.lambda[j], reference[j + 3], 1e-10 * reference[j + 3]) << j;
 }
 
+/* Three DOFs, the mass on the first; K (to rounding) and M both vanish on
+ * x = (0, 1, −3), so K − σ·M is singular at every σ and the pivot of the
+ * last row is rounding. Near σ = 1 the pivot before it is large, so that
+ * rounding passes the pivot test with either sign: the count below
+ * 0.9996 is 2, the one below 1.0003 only 1. A window with those bounds is
+ * refused at the weakest pivot (that of the last row), with or without
+ * free, rather than returned as a window with no pairs. */
+TEST(SpectrumLanczos, WindowWhoseBoundCountsContradictIsRefused)
+{
+    pencil p = empty_pencil(3, 3);
+    const double b = 0.5;
+    p.K = {1.0, b, b / 3.0, 1.0, 1.0 / 3.0, 0.0, 1.0 / 9.0, 0.0, 0.0};
+    p.M[0] = 1.0;
+    const double lo = 0.9996, hi = 1.0003;
+    const km_pencil P = band_pencil(p.K.data(), p.M.data(), p.n, p.hbw, p.hbw);
+    int32_t below_lo = -1, below_hi = -1;
+    ASSERT_EQ(pencil_count(P, lo, sturm_tiny_pivot, &below_lo), 1);
+    ASSERT_EQ(pencil_count(P, hi, sturm_tiny_pivot, &below_hi), 1);
+    ASSERT_GT(below_lo, below_hi) << "the fixture's counts contradict each other";
+    for (int32_t free : {0, 1}) {
+        SCOPED_TRACE(free);
+        const spectrum_result r = run(p, {free, 1, lo, hi}, 3);
+        EXPECT_EQ(r.cause, solver_refused);
+        EXPECT_EQ(r.nconv, 0);
+        EXPECT_EQ(r.why.run.refusal.row, 2);
+        EXPECT_LT(std::fabs(r.why.run.refusal.pivot), 1e-12);
+        EXPECT_TRUE(r.why.count_lo < 0 || r.why.count_hi < 0 ||
+                    r.why.count_lo <= r.why.count_hi)
+            << r.why.count_lo << " " << r.why.count_hi;
+    }
+}
+
 /* Every allocation of a free call and of a window fails in turn: the call
  * ends with solver_no_memory and nothing, holds nothing, and the next call
  * gives the same bits. */
