@@ -406,7 +406,11 @@
 %   assembly. With sparse storage only CHOLMOD's ordering runs without a
 %   question (0.3 s for the 3D frame under STORAGE, 0.1 s for a 2D mesh of
 %   100 000 DOFs); the factorisations and the solves look for it after
-%   every supernode.
+%   every supernode. With solver 'lanczos' the small projected eigenvalue
+%   problem is asked between its LAPACK steps; its tridiagonal eigenvalue
+%   step runs without a question: about 0.1 s for a basis of 600 vectors
+%   (some 300 modes), 0.8 s at 1200 and 6 s at 2400 with the reference
+%   LAPACK.
 %
 %   ELEMENT TYPES
 %
