@@ -149,6 +149,34 @@ void shift_pairs(collector &c, int32_t got, int32_t skip)
             c.run_modes[r * left + j] = c.run_modes[r * got + skip + j];
 }
 
+/* Of a run's got pairs, those with a·(1 − clear_margin) ≤ λ ≤
+ * z·(1 + clear_margin) close up at the front of its output (stride the
+ * kept count): a slice's run whose check failed can return the pair
+ * nearest its centre from outside the slice, even from outside the
+ * window. Returns the kept count. */
+int32_t keep_inside(collector &c, int32_t got, double a, double z)
+{
+    const double low = a * (1.0 - clear_margin), high = z * (1.0 + clear_margin);
+    auto inside = [&](int32_t j) { return c.run_lambda[j] >= low && c.run_lambda[j] <= high; };
+    int32_t kept = 0;
+    for (int32_t j = 0; j < got; j++)
+        kept = kept + (inside(j) ? 1 : 0);
+    if (kept == got)
+        return kept;
+    /* Every value moves to a place at or before its own. */
+    for (int64_t r = 0; r < c.n; r++) {
+        int32_t q = 0;
+        for (int32_t j = 0; j < got; j++)
+            if (inside(j))
+                c.run_modes[r * kept + q++] = c.run_modes[r * got + j];
+    }
+    int32_t q = 0;
+    for (int32_t j = 0; j < got; j++)
+        if (inside(j))
+            c.run_lambda[q++] = c.run_lambda[j];
+    return kept;
+}
+
 /* The shift of the next slice, after the slice's last `took` pairs were
  * collected: halfway across the widest gap among its top split_pairs pairs
  * and next (NaN: none known); the pairs above that gap are given back.
@@ -348,20 +376,26 @@ void clear(spectrum_outcome *why)
 /* The upper bound z of the slice of a window from a (na eigenvalues below
  * it): at most the window's top (*z, *nz on entry), about
  * min(wanted, slice_pairs) eigenvalues by counts, the first guess from the
- * mean density of what is left. Returns solver_done, or the cause of a
- * failed count. */
+ * mean density of what is left. A step that reaches the top takes the rest
+ * whole: the eigenvalues left are packed just below it (a cluster on the
+ * top to rounding), where cuts would only creep up on them. Returns
+ * solver_done, or the cause of a failed count. */
 int32_t cut_slice(const km_pencil &P, double a, int32_t na, int32_t wanted, double *z,
                   int32_t *nz)
 {
     const int32_t t = wanted < slice_pairs ? wanted : slice_pairs;
     const double top = *z;
+    const int32_t ntop = *nz;
     if (*nz - na <= t + t / 2)
         return solver_done;
     double step = (top - a) * t / (*nz - na);
     for (int32_t trial = 0; trial < cut_trials; trial++) {
         double at = a + step;
-        if (!(at < top))
+        if (!(at < top)) {
+            *z = top;
+            *nz = ntop;
             return solver_done;
+        }
         int32_t count = 0;
         const int32_t got = count_near(P, &at, sturm_tiny_pivot, 1.0 + bound_nudge, &count);
         if (got < 0)
@@ -464,6 +498,12 @@ int32_t solve_slice(runner &u, collector &c, double a, double z, int32_t count,
             sigma = sigma * (1.0 + bound_nudge);
             s.sigma = sigma;
             cause = run_at(u, c, s, want, 0, &got, &r);
+        }
+        if (cause == solver_done) {
+            const int32_t kept = keep_inside(c, got, a, z);
+            if (kept < got)
+                r.sturm_ok = 0;
+            got = kept;
         }
         *o = r;
         if (cause != solver_done)
