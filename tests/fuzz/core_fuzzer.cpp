@@ -1372,6 +1372,13 @@ bool add_spectrum(const fuzz_call &c, const call_options &options, fuzz_call &ou
             hi = c.range_kind == range_eigen_up ? INFINITY : std::sqrt(l_hi);
             if (!(hi > lo))
                 hi = 2.0 * lo + 1.0;
+            /* Reference eigenvalues near the end of the doubles give no
+             * window the module takes (wlo finite, whi above it): the
+             * table's instead. */
+            if (!(std::isfinite(lo) && lo >= 0.0 && hi > lo)) {
+                lo = table_lo[below];
+                hi = lo + table_width[c.range_bits >> 3 & 3];
+            }
         } else if (c.range_kind == range_eigen_up) {
             hi = INFINITY;
         }
