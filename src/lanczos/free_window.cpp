@@ -558,8 +558,12 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         why->rigid = rigid;
     }
     /* With free, a lower bound at or below the rigid threshold is zero. */
-    const double lo = free && req.lo <= tau ? 0.0 : req.lo;
-    double sigma = below, hi_bound = req.hi;
+    /* The ends move outward by window_margin: left exactly on an
+     * eigenvalue, a count could leave it out while its computed value falls
+     * inside, and a slice's pairs nearest its centre then took it in place
+     * of the one at the other end. */
+    const double lo = free && req.lo <= tau ? 0.0 : req.lo * (1.0 - window_margin);
+    double sigma = below, hi_bound = req.hi * (1.0 + window_margin);
     int32_t need = cap, count_lo = 0;
     if (req.windowed) {
         if (lo > 0.0) {

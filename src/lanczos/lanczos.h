@@ -95,6 +95,10 @@ constexpr double sturm_tiny_pivot = 1e-13;
 constexpr double free_shift = 1e-10;
 constexpr double rigid_threshold = 1e-12;
 constexpr double rigid_tiny_pivot = 1e-15;
+/* Both ends of a window move outward by window_margin, relative, before
+ * they are counted or compared with a pair: an eigenvalue on an end to
+ * rounding is inside. */
+constexpr double window_margin = 1e-10;
 
 /* Number of negative pivots of the LDLᵀ factorisation of K − σ·M, which is
  * the number of eigenvalues of K x = λ M x below σ.

@@ -676,8 +676,10 @@
 %   With whi = Inf the window has no upper count: the lowest neig pairs
 %   from wlo up come back, and the second count of info.sturm is that of
 %   the last check, just above the pairs returned. An eigenvalue that lies
-%   on an end of the window to rounding counts as inside (that end moves
-%   outward by 1e-7 relative for its count).
+%   on an end of the window to rounding (a frequency from an earlier call,
+%   say) counts as inside: both ends move outward by 1e-10 (relative, in
+%   omega^2) for the counts and for the pairs, and an end whose count
+%   cannot be trusted moves on by 1e-7 at a time.
 %
 %   A wide window is cut into slices of about 40 modes by further Sturm
 %   counts; each slice is solved at its centre for the pairs nearest to it

@@ -175,7 +175,10 @@ TEST(SpectrumLanczos, FreeRefusesAnIndefiniteKAtItsFirstNegativePivot)
 
 /* Windows on a 24 × 24 grid (exact double eigenvalues) against its closed
  * form: bounds between eigenvalues, around a double one, from zero, wide
- * enough for several slices, and capped. */
+ * enough for several slices, and capped. Ends on an eigenvalue (as a
+ * frequency from an earlier call is) take it in; ends on the eigenvalues
+ * at both sides of a slice leave its centre as near to one as to the
+ * other. */
 TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
 {
     const int32_t nx = 24;
@@ -191,6 +194,27 @@ TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
     int32_t d = 8;
     while (std::fabs(exact[d + 1] - exact[d]) > 1e-12)
         d++;
+    /* The first simple eigenvalue from index i on. */
+    auto simple_from = [&](int32_t i) {
+        while (exact[i] - exact[i - 1] < 1e-9 * exact[i] ||
+               exact[i + 1] - exact[i] < 1e-9 * exact[i])
+            i++;
+        return i;
+    };
+    /* Both ends on eigenvalues, the centre between them clear of every
+     * eigenvalue (a centre on one is a case of its own above). */
+    const int32_t s1 = simple_from(12);
+    auto clear_centre = [&](int32_t e) {
+        const double centre = 0.5 * (exact[s1] + exact[e]);
+        for (double l : exact)
+            if (std::fabs(l - centre) < 1e-4 * centre)
+                return false;
+        return true;
+    };
+    int32_t s2 = s1 + 9;
+    while (!clear_centre(s2) && s2 < s1 + 40)
+        s2++;
+    ASSERT_TRUE(clear_centre(s2));
     struct window_case {
         const char *what;
         double lo, hi;
@@ -207,13 +231,19 @@ TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
         {"centred on an eigenvalue", exact[60] - 0.08, exact[60] + 0.08, 50},
         {"centred on a double", exact[d] - 0.05, exact[d] + 0.05, 50},
         {"open above", gap_after(40), INFINITY, 15},
+        {"ends on an eigenvalue", gap_after(3), exact[s1], 50},
+        {"starts on an eigenvalue", exact[s1], gap_after(s1 + 8), 50},
+        {"both ends on eigenvalues", exact[s1], exact[s2], 50},
+        {"open above from an eigenvalue", exact[s2], INFINITY, 8},
     };
     for (const window_case &c : cases) {
         SCOPED_TRACE(c.what);
         const spectrum_result r = run(p, {0, 1, c.lo, c.hi}, c.neig);
         ASSERT_EQ(r.cause, solver_done);
-        const int32_t below_lo = count_below(exact, c.lo);
-        const int32_t inside = std::isfinite(c.hi) ? count_below(exact, c.hi) - below_lo : -1;
+        /* An eigenvalue on an end to rounding is inside. */
+        const int32_t below_lo = count_below(exact, c.lo * (1 - 1e-12));
+        const int32_t inside =
+            std::isfinite(c.hi) ? count_below(exact, c.hi * (1 + 1e-12)) - below_lo : -1;
         const int32_t expect = inside < 0 ? c.neig : std::min(inside, c.neig);
         ASSERT_EQ(r.nconv, expect);
         EXPECT_EQ(r.why.count_lo, below_lo);
@@ -262,8 +292,8 @@ TEST(SpectrumLanczos, FreeWindowFromZeroIncludesTheRigidModes)
 /* Three DOFs, the mass on the first; K (to rounding) and M both vanish on
  * x = (0, 1, −3), so K − σ·M is singular at every σ and the pivot of the
  * last row is rounding. Near σ = 1 the pivot before it is large, so that
- * rounding passes the pivot test with either sign: the count below
- * 0.9996 is 2, the one below 1.0003 only 1. A window with those bounds is
+ * rounding passes the pivot test with either sign: the count just below 1
+ * can be 2, the one just above only 1. A window with such bounds is
  * refused at the weakest pivot (that of the last row), with or without
  * free, rather than returned as a window with no pairs. */
 TEST(SpectrumLanczos, WindowWhoseBoundCountsContradictIsRefused)
@@ -272,11 +302,21 @@ TEST(SpectrumLanczos, WindowWhoseBoundCountsContradictIsRefused)
     const double b = 0.5;
     p.K = {1.0, b, b / 3.0, 1.0, 1.0 / 3.0, 0.0, 1.0 / 9.0, 0.0, 0.0};
     p.M[0] = 1.0;
-    const double lo = 0.9996, hi = 1.0003;
     const km_pencil P = band_pencil(p.K.data(), p.M.data(), p.n, p.hbw, p.hbw);
+    /* Which bounds near 1 rounding makes contradict depends on the last
+     * bits: the first pair of trusted counts from a few tried, counted
+     * where the window counts them (its ends moved outward by
+     * window_margin). */
+    double lo = 0.0, hi = 0.0;
     int32_t below_lo = -1, below_hi = -1;
-    ASSERT_EQ(pencil_count(P, lo, sturm_tiny_pivot, &below_lo), 1);
-    ASSERT_EQ(pencil_count(P, hi, sturm_tiny_pivot, &below_hi), 1);
+    for (int32_t i = 1; i <= 9 && !(below_lo > below_hi); i++)
+        for (int32_t j = 1; j <= 9 && !(below_lo > below_hi); j++) {
+            lo = 1.0 - 1e-4 * i;
+            hi = 1.0 + 1e-4 * j;
+            if (pencil_count(P, lo * (1 - window_margin), sturm_tiny_pivot, &below_lo) != 1 ||
+                pencil_count(P, hi * (1 + window_margin), sturm_tiny_pivot, &below_hi) != 1)
+                below_lo = below_hi = -1; /* a count its pivots make untrusted */
+        }
     ASSERT_GT(below_lo, below_hi) << "the fixture's counts contradict each other";
     for (int32_t free : {0, 1}) {
         SCOPED_TRACE(free);

@@ -44,6 +44,21 @@ function [xy, km, ep] = uniform_beam(ne, L, EI, mu)
   xy = linspace(0, L, ne + 1)';  km = [(1:ne)' (2:ne + 1)'];  ep = repmat([EI mu], ne, 1);
 end
 
+function [xy, km, ep, kr] = frame_model(storeys, bays)
+  % a plane frame (type 10020) of storeys x bays, 3 m high and 5 m wide,
+  % every member alike, clamped at the ground, numbered floor by floor
+  per = bays + 1;
+  [c, f] = ndgrid(0:bays, 0:storeys);
+  xy = [c(:) * 5, f(:) * 3];
+  node = @(col, fl) fl * per + col + 1;
+  km = zeros(0, 2);
+  for fl = 0:storeys - 1
+    km = [km; node(0:bays, fl)', node(0:bays, fl + 1)'; node(0:bays - 1, fl + 1)', node(1:bays, fl + 1)'];
+  end
+  ep = repmat([4e7 4e9 400], rows(km), 1);
+  kr = zeros(rows(xy), 3);  kr(1:per, :) = 1;
+end
+
 function expect_free(name, r, nrigid, lam)
   % nrigid modes near 0 first (omega >= 0, far below the first elastic one),
   % counted in info.rigid, K x near 0 for them; the elastic frequencies of
@@ -220,6 +235,28 @@ for s = storages
     r = call(12, square, 'range', windows(i, :), 'storage', s{1});
     expect_window(sprintf('square plate, %s, range %s', s{1}, mat2str(windows(i, :), 10)), r, ...
                   lam, plain, windows(i, 1), windows(i, 2), 12);
+  end
+end
+
+% Ends on frequencies of an earlier call, which lie on eigenvalues to
+% rounding, take those in: [omega(2) omega(10)] gives omega(2 .. 10) (to
+% the frame's accuracy, some 1e-9). The window's centre then lies as near
+% to both ends; on this frame the count at the upper end once left its
+% mode out and the slice took it in place of the lowest.
+[xy, km, ep, kr] = frame_model(160, 5);
+framed = {xy, km, ep, kr};
+for s = storages
+  r = call(12, framed, 'solver', 'lanczos', 'storage', s{1});
+  plain = r.omega;
+  for w = {[2 10], [1 6], [4 5]}
+    e = w{1};
+    r = call(12, framed, 'range', plain(e), 'storage', s{1});
+    name = sprintf('frame, %s, range [omega(%d) omega(%d)]', s{1}, e(1), e(2));
+    if r.nconv != diff(e) + 1 || any(abs(r.omega(:)' - plain(e(1):e(2))) > 1e-8 * plain(e(1):e(2))) ...
+       || ! strcmp(r.info.status, 'converged') || ! isempty(r.id)
+      error('%s: omega %s, status %s, sturm %s, warning %s "%s"', name, mat2str(r.omega, 12), ...
+            r.info.status, mat2str(r.info.sturm), r.id, r.warning);
+    end
   end
 end
 
