@@ -477,6 +477,10 @@ int32_t solve_slice(runner &u, collector &c, double a, double z, int32_t count,
         return count_failure();
     if (near >= count)
         near = 0;
+    /* An eigenvalue on σ to rounding has a θ that swamps the rest:
+     * off it by bound_nudge, still nearest of all. */
+    if (near > 0)
+        sigma = sigma * (1.0 + bound_nudge);
     if (!reserve(c, c.have + count, count))
         return solver_no_memory;
     const int32_t first = c.have;
@@ -492,9 +496,14 @@ int32_t solve_slice(runner &u, collector &c, double a, double z, int32_t count,
         int32_t got = 0;
         lanczos_outcome r = {};
         cause = run_at(u, c, s, want, 0, &got, &r);
-        for (int32_t attempt = 0; cause == solver_refused && attempt < bound_attempts;
-             attempt++) {
-            /* σ on an eigenvalue to rounding: a little higher. */
+        /* σ on an eigenvalue to rounding: a little higher, also where the
+         * run for the pairs near it missed one (a double on the centre,
+         * whose θ rounding swamps). */
+        auto on_eigenvalue = [&]() {
+            return cause == solver_refused ||
+                   (part == 0 && cause == solver_done && r.sturm_ok == 0);
+        };
+        for (int32_t attempt = 0; on_eigenvalue() && attempt < bound_attempts; attempt++) {
             sigma = sigma * (1.0 + bound_nudge);
             s.sigma = sigma;
             cause = run_at(u, c, s, want, 0, &got, &r);

@@ -211,6 +211,9 @@ TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
                 return false;
         return true;
     };
+    /* Two simple (diagonal) eigenvalues 2·f(p), 2·f(q) of the grid have
+     * the double f(p) + f(q) at their centre. */
+    const int32_t s3 = simple_from(s1 + 1);
     int32_t s2 = s1 + 9;
     while (!clear_centre(s2) && s2 < s1 + 40)
         s2++;
@@ -235,6 +238,7 @@ TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
         {"starts on an eigenvalue", exact[s1], gap_after(s1 + 8), 50},
         {"both ends on eigenvalues", exact[s1], exact[s2], 50},
         {"open above from an eigenvalue", exact[s2], INFINITY, 8},
+        {"ends on simple eigenvalues, a double at the centre", exact[s1], exact[s3], 50},
     };
     for (const window_case &c : cases) {
         SCOPED_TRACE(c.what);
