@@ -110,7 +110,12 @@ function(torvak_sanitized_octave_tests)
   # gives each later shard the generator's state at its start (the first
   # starts from the seed, beside the plan); the last test checks that the
   # shards made every call of the sequence once and together reached every
-  # outcome (FUZZ_SHARD in fuzz_calls.m).
+  # outcome (FUZZ_SHARD in fuzz_calls.m). A count of 2e9 asks for blocks
+  # of gigabytes, which ASan would map and poison (2 to 3 GB resident and
+  # seconds per call, eight shards side by side); no call of the script
+  # needs a block near 1 GB, so the shards refuse larger ones as NULL, as an
+  # allocator without that memory does: such calls end in noMemory at once,
+  # on every machine alike.
   set(shards 8)
   set(fuzz sanitizer.fuzz_calls)
   set(fuzz_env FUZZ_SHARDS=${shards} FUZZ_OUTCOMES=${CMAKE_BINARY_DIR}/fuzz_calls)
@@ -122,6 +127,7 @@ function(torvak_sanitized_octave_tests)
   foreach(k RANGE 1 ${shards})
     add_test(NAME ${fuzz}_${k}
              COMMAND ${CMAKE_COMMAND} -E env ${fuzz_env} FUZZ_SHARD=${k}
+                     ASAN_OPTIONS=max_allocation_size_mb=1024
                      ${OCTAVE_RUN} --path ${CMAKE_SOURCE_DIR}/tests/octave ${dir}/fuzz_calls.m)
     set_tests_properties(${fuzz}_${k} PROPERTIES FIXTURES_SETUP torvak_fuzz_shards TIMEOUT 900)
     if(k GREATER 1)

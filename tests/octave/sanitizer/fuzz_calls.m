@@ -4,19 +4,23 @@
 % calls: the models of the Octave tests in both calling forms (the counts
 % form with matrices, rows or columns), inputs of every class, too few and
 % too many inputs, 0 to 4 outputs, one value or one shape of a valid model
-% changed, options structs with valid and invalid fields, and neig from 0
-% to past the free DOFs. Every call must end in one of two ways:
+% changed, options structs with valid and invalid fields (free-free runs
+% and frequency windows among them), and neig from 0 to past the free DOFs.
+% Every call must end in one of two ways:
 % - an error whose identifier starts with torvak_s: (and is the expected
 %   one where the call has a single fault that is checked first: too few
 %   outputs, an invalid options struct, a non-numeric or complex input, a
 %   NaN or Inf value);
 % - outputs of consistent shapes: nconv a whole number up to neig, omega
 %   1 x nconv, modes (nnode*ndof) x nconv, info with its fields, a warning
-%   of torvak_s whenever fewer pairs than neig come back.
+%   of torvak_s that tells why whenever fewer pairs than neig come back
+%   (with a window: fewer than it holds, at most neig).
 % A call without any fault must succeed. The environment variables
 % FUZZ_SEED and FUZZ_CALLS change the seed and the number of calls;
 % FUZZ_SHARDS and FUZZ_SHARD split them into slices that run side by side
-% (see the run below).
+% (see the run below). Each run prints its five slowest calls; FUZZ_LOG
+% names a file that gets every call before it is made and its duration
+% after, to find the call a run that timed out was making.
 1;
 
 function v = pick(list)
@@ -131,7 +135,11 @@ function [a, what] = other_shape(a)
     case 'last column dropped'
       a = a(:, 1:end - 1);
     case 'row added'
-      a = [a; a(end, :)];
+      if rows(a) == 0
+        a = [a; ones(1, columns(a))];
+      else
+        a = [a; a(end, :)];
+      end
     case 'column added'
       a = [a, ones(rows(a), 1)];
     case 'as a row'
@@ -168,6 +176,10 @@ function v = valid_option(name, cap)
       v = pick({0, 1, true, false, []});
     case 'storage'
       v = pick({'auto', 'band', 'sparse', 'SPARSE', ''});
+    case 'free'
+      v = pick({true, false, 1, 0, int8(1), []});
+    case 'range'
+      v = pick({[0 Inf], [0 50], [10 1e3], [1; 100], [5 Inf], single([0 20]), []});
   end
 end
 
@@ -189,13 +201,19 @@ function v = invalid_option(name)
       v = pick({2, -1, 'yes', [1 1], {true}});
     case 'storage'
       v = pick({'dense', 1, {'band'}, true, 'sparse '});
+    case 'free'
+      v = pick({2, -1, NaN, 'yes', [1 1], {true}});
+    case 'range'
+      v = pick({[1 0], [-1 5], [NaN 5], [5 5], 5, [1 2 3], [Inf Inf], 'a', {[0 1]}, ...
+                complex([0 1], 1)});
   end
 end
 
 % An options struct: kind 'valid' or 'invalid' (one field not valid: a value
 % or an unknown name); with cap the pass limit is at most 50.
 function [s, what] = random_options(kind, cap)
-  names = {'report', 'threads', 'tol', 'maxit', 'normalise', 'solver', 'renumber', 'storage'};
+  names = {'report', 'threads', 'tol', 'maxit', 'normalise', 'solver', 'renumber', 'storage', ...
+           'free', 'range'};
   chosen = names(randperm(numel(names), randi([0, numel(names)])));
   if cap && ! any(strcmp(chosen, 'maxit'))
     chosen{end + 1} = 'maxit';
@@ -205,10 +223,23 @@ function [s, what] = random_options(kind, cap)
   for i = 1:numel(chosen)
     s.(chosen{i}) = valid_option(chosen{i}, cap);
   end
-  % Sparse storage is valid with the Lanczos solver only.
+  % Sparse storage, free and range are valid with the Lanczos solver only
+  % (free and range choose it without the field solver).
   if isfield(s, 'storage') && strcmpi(s.storage, 'sparse') ...
      && ! (isfield(s, 'solver') && strcmpi(s.solver, 'lanczos'))
     s.solver = 'lanczos';
+  end
+  spectrum = (isfield(s, 'free') && ! isempty(s.free) && s.free) ...
+             || (isfield(s, 'range') && ! isempty(s.range));
+  if spectrum && isfield(s, 'solver') && ! strcmpi(s.solver, 'lanczos')
+    s.solver = pick({'lanczos', 'Lanczos', ''});
+  end
+  % A window up to Inf that holds fewer pairs than neig (or none) keeps the
+  % solver going until its pass limit, about a second per call in this tree
+  % for the limit of 10000; the calls that settle take at most 20 passes.
+  % Free and range calls carry a limit of at most 200.
+  if spectrum && ! cap
+    s.maxit = pick({randi(200), int16(randi(200))});
   end
   what = 'valid options';
   if strcmp(kind, 'invalid')
@@ -221,6 +252,29 @@ function [s, what] = random_options(kind, cap)
     end
     what = ['invalid option ' bad];
   end
+end
+
+% A call as text, with the fields of its options struct, to repeat it
+% (made only when needed: the plan draws every call).
+function t = call_text(c)
+  if isempty(c.options)
+    t = c.what;
+    return;
+  end
+  s = c.options;
+  names = fieldnames(s);
+  parts = cell(1, numel(names));
+  for i = 1:numel(names)
+    v = s.(names{i});
+    if ischar(v)
+      parts{i} = sprintf('%s ''%s''', names{i}, v);
+    elseif (isnumeric(v) || islogical(v)) && ndims(v) == 2
+      parts{i} = sprintf('%s %s', names{i}, mat2str(v, 6, 'class'));
+    else
+      parts{i} = sprintf('%s (%s)', names{i}, class(v));
+    end
+  end
+  t = [c.what ' {' strjoin(parts, ', ') '}'];
 end
 
 % ---- one call ------------------------------------------------------------
@@ -323,11 +377,24 @@ function c = random_call(m)
   if cap && strcmp(options, 'none')
     options = 'valid';
   end
+  % free and the window asked (with a window the pairs wanted are those it
+  % holds, up to neig)
+  c.free = false;
+  c.window = [];
+  c.options = [];
   if ! strcmp(options, 'none')
     [s, told] = random_options(options, cap);
     args{end + 1} = s;
     what = [what ', ' told];
+    c.options = s;
+    if strcmp(options, 'valid')
+      c.free = isfield(s, 'free') && ! isempty(s.free) && s.free;
+      if isfield(s, 'range')
+        c.window = double(s.range(:).');
+      end
+    end
   end
+  c.range = ! isempty(c.window);
   % The options are read first, then the number of outputs, then the number
   % of inputs, then each input. A 1 x 1 struct in the last place is an
   % options struct (its field v is unknown); in any other place it is an
@@ -348,16 +415,25 @@ function c = random_call(m)
   c.valid = valid && isempty(c.expect);
   % the model has neig pairs of finite frequency: converged means all found
   c.settles = same_model && neig <= m.finite;
+  c.finite = m.finite;
+  c.same_model = same_model;
   c.args = args;
   c.what = sprintf('%s, %s, neig %d, %d outputs: %s', m.name, form, neig, c.nout, what);
 end
 
 % Runs the call: its error (or []), its outputs and the identifier of the
-% last warning it raised ('' when none).
-function [err, out, warned] = run_call(c)
+% last warning it raised ('' when none); the warnings quiet are off for it.
+function [err, out, warned] = run_call(c, quiet)
   err = [];
   out = cell(1, c.nout);
   args = c.args;
+  % (warning(state) of the whole state would leave an identifier that it
+  % does not list switched off: each is restored on its own)
+  state = cell(size(quiet));
+  for i = 1:numel(quiet)
+    state{i} = warning('query', quiet{i});
+    warning('off', quiet{i});
+  end
   lastwarn('', '');
   try
     switch c.nout
@@ -372,6 +448,29 @@ function [err, out, warned] = run_call(c)
     err = e;
   end
   [~, warned] = lastwarn();
+  for i = 1:numel(quiet)
+    warning(state{i}.state, quiet{i});
+  end
+end
+
+% The module raises torvak_s:sturm and torvak_s:rangeCapped after the
+% warning that tells why pairs are missing, and lastwarn keeps only the
+% last one: a call that ends in either is made again with both off, which
+% leaves the reason (if any) last. The second run must give the same bits.
+function [reason, problem] = call_reason(c, err, out, warned)
+  reason = warned;
+  problem = '';
+  late = {'torvak_s:sturm', 'torvak_s:rangeCapped'};
+  if ! isempty(err) || ! any(strcmp(warned, late))
+    return;
+  end
+  [err2, out2, reason] = run_call(c, late);
+  keep = 1:min(3, c.nout);
+  if ! isempty(err2)
+    problem = sprintf('made again with %s off it failed: %s', strjoin(late, ', '), err2.message);
+  elseif ! isequal(out2(keep), out(keep))
+    problem = 'made again it gave other outputs';
+  end
 end
 
 % The order nnode*ndof and neig as the module reads them from the inputs of
@@ -392,7 +491,9 @@ function [n, neig] = read_sizes(args)
 end
 
 % '' when the outcome is consistent, else what is wrong.
-function problem = check_call(c, err, out, warned)
+% reason: the last warning but the two that follow the reason for a short
+% count (call_reason).
+function problem = check_call(c, err, out, reason)
   problem = '';
   statuses = {'converged', 'pass_limit', 'no_free_dof', 'not_positive_definite', ...
               'no_memory', 'assembly_failed', 'vectors_lost', 'no_vectors', 'interrupted', ...
@@ -402,6 +503,7 @@ function problem = check_call(c, err, out, warned)
             'element_type'; 'supports_seconds'; 'threads'; 'storage'; 'factor_entries'; ...
             'rigid'; 'shift'};
   types = [0 10 110 15 17 10015 20 10020 120 1036 2036 1416];
+  reasons = {'torvak_s:noModes', 'torvak_s:passLimit', 'torvak_s:fewerModes'};
   if ! isempty(err)
     if ! strncmp(err.identifier, 'torvak_s:', 9)
       problem = sprintf('error without a torvak_s identifier: "%s" (%s)', err.message, ...
@@ -426,25 +528,32 @@ function problem = check_call(c, err, out, warned)
     problem = sprintf('omega is %s %s, nconv = %d', class(out{2}), mat2str(size(out{2})), nconv);
   elseif c.nout >= 3 && ! (isa(out{3}, 'double') && isequal(size(out{3}), [n nconv]))
     problem = sprintf('modes are %s, expected [%d %d]', mat2str(size(out{3})), n, nconv);
-  elseif nconv < neig && ! any(strcmp(warned, {'torvak_s:noModes', 'torvak_s:passLimit', ...
-                                               'torvak_s:fewerModes'}))
-    problem = sprintf('%d of %d pairs without a warning (last: "%s")', nconv, neig, warned);
+  elseif nconv < neig && ! c.range && ! any(strcmp(reason, reasons))
+    problem = sprintf('%d of %d pairs without a warning (last: "%s")', nconv, neig, reason);
   end
   if ! isempty(problem) || c.nout < 4
     return;
   end
   info = out{4};
+  wanted = neig;
   if ! (isstruct(info) && isscalar(info) && isequal(fieldnames(info), fields))
     problem = 'info is not a 1 x 1 struct of its fields';
+  elseif ! (isempty(info.sturm) || (c.range && isequal(size(info.sturm), [1 2])) ...
+            || (! c.range && isscalar(info.sturm))) || any(info.sturm != fix(info.sturm))
+    problem = sprintf('info.sturm = %s (range %d)', mat2str(info.sturm), c.range);
+  elseif ! (isempty(info.rigid) || (c.free && isscalar(info.rigid) && info.rigid >= 0 ...
+                                    && info.rigid == fix(info.rigid) && info.rigid <= n))
+    problem = sprintf('info.rigid = %s (free %d)', mat2str(info.rigid), c.free);
+  elseif ! (isempty(info.shift) || ((c.free || c.range) && rows(info.shift) == 1 ...
+                                    && columns(info.shift) <= 64 && all(isfinite(info.shift))))
+    problem = sprintf('info.shift = %s (free %d, range %d)', mat2str(info.shift), c.free, ...
+                      c.range);
   elseif ! any(strcmp(info.status, statuses))
     problem = sprintf('info.status "%s"', info.status);
   elseif ! any(strcmp(info.storage, {'band', 'sparse', ''})) ...
          || ! (isscalar(info.factor_entries) && info.factor_entries >= 0)
     problem = sprintf('info.storage "%s", factor_entries %s', info.storage, ...
                       mat2str(info.factor_entries));
-  elseif ! (isempty(info.rigid) && isempty(info.shift))
-    % these calls ask for neither free nor range
-    problem = sprintf('info.rigid %s, info.shift %s', mat2str(info.rigid), mat2str(info.shift));
   elseif ! isequal(size(info.residual), [1 nconv])
     problem = sprintf('info.residual is %s', mat2str(size(info.residual)));
   elseif ! (isscalar(info.n) && info.n >= 0 && info.n <= n)
@@ -459,8 +568,27 @@ function problem = check_call(c, err, out, warned)
     problem = sprintf('info.element_type = %s', mat2str(info.element_type));
   elseif c.valid && info.element_type == 0
     problem = 'a valid call with no element type';
-  elseif c.valid && c.settles && strcmp(info.status, 'converged') && nconv != neig
-    problem = sprintf('converged with %d of %d pairs', nconv, neig);
+  end
+  if ! isempty(problem)
+    return;
+  end
+  % A window holds the pairs between its two counts (for a window up to Inf
+  % the second is that of the solver's last check); one up to Inf of a
+  % valid model holds at least its finite pairs from wlo up.
+  if c.range && numel(info.sturm) == 2 && all(info.sturm >= 0)
+    wanted = min(neig, diff(info.sturm));
+  elseif c.range
+    wanted = nconv;   % the window's count is not known
+  end
+  if c.range && isinf(c.window(2)) && c.valid && c.same_model && numel(info.sturm) == 2 ...
+     && info.sturm(1) >= 0
+    wanted = max(wanted, min(neig, c.finite - info.sturm(1)));
+  end
+  if c.range && nconv < wanted && ! any(strcmp(reason, reasons))
+    problem = sprintf('%d of %d pairs in the window without a warning (last: "%s")', nconv, ...
+                      wanted, reason);
+  elseif c.valid && c.settles && strcmp(info.status, 'converged') && nconv != wanted
+    problem = sprintf('converged with %d of %d pairs', nconv, wanted);
   end
 end
 
@@ -592,16 +720,42 @@ else
     end
   end
 
+  log_file = getenv('FUZZ_LOG');
   failures = {};
   made = 0;
+  slowest = zeros(0, 2);   % call number and seconds
+  slowest_what = {};
   started = tic;
   for i = first:starts(shard + 1) - 1
     c = random_call(models{randi(numel(models))});
     made++;
-    [err, out, warned] = run_call(c);
-    problem = check_call(c, err, out, warned);
+    if ! isempty(log_file)
+      fid = fopen(log_file, 'a');
+      fprintf(fid, 'call %d: %s\n', i, call_text(c));
+      fclose(fid);
+    end
+    call_started = tic;
+    [err, out, warned] = run_call(c, {});
+    [reason, problem] = call_reason(c, err, out, warned);
+    if isempty(problem)
+      problem = check_call(c, err, out, reason);
+    end
+    took = toc(call_started);
+    if ! isempty(log_file)
+      fid = fopen(log_file, 'a');
+      fprintf(fid, '  %.3f s\n', took);
+      fclose(fid);
+    end
+    if rows(slowest) < 5 || took > slowest(end, 2)
+      slowest(end + 1, :) = [i, took];
+      slowest_what{end + 1} = call_text(c);
+      [~, order] = sort(slowest(:, 2), 'descend');
+      order = order(1:min(5, end));
+      slowest = slowest(order, :);
+      slowest_what = slowest_what(order);
+    end
     if ! isempty(problem)
-      failures{end + 1} = sprintf('call %d (%s): %s', i, c.what, problem);
+      failures{end + 1} = sprintf('call %d (%s): %s', i, call_text(c), problem);
     end
     if ! isempty(err)
       count(seen, err.identifier, 1);
@@ -614,6 +768,9 @@ else
     if ! isempty(warned)
       count(seen, warned, 1);
     end
+    if ! isempty(reason) && ! strcmp(reason, warned)
+      count(seen, reason, 1);
+    end
   end
   seconds = toc(started);
   state = rand('twister');
@@ -623,6 +780,10 @@ else
   else
     printf('fuzz calls: seed %d, shard %d of %d: calls %d to %d of %d in %.0f s\n', seed, ...
            shard, shards, first, first + made - 1, calls, seconds);
+  end
+  printf('  the slowest calls:\n');
+  for k = 1:rows(slowest)
+    printf('  %7.2f s  call %d: %s\n', slowest(k, 2), slowest(k, 1), slowest_what{k});
   end
 end
 
@@ -648,7 +809,7 @@ if shards == 1 || strcmp(step, 'merge')
             'torvak_s:size', 'torvak_s:value', 'torvak_s:options', 'torvak_s:noMemory', ...
             'status converged', 'status pass_limit', 'status not_positive_definite', ...
             'status no_vectors', 'torvak_s:noModes', 'torvak_s:passLimit', ...
-            'torvak_s:fewerModes', 'torvak_s:elementSkipped'};
+            'torvak_s:fewerModes', 'torvak_s:rangeCapped', 'torvak_s:elementSkipped'};
   missing = wanted(! cellfun(@(w) isKey(seen, w), wanted));
   if ! isempty(missing)
     error('no call of %d ended in: %s', calls, strjoin(missing, ', '));
