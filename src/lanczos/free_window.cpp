@@ -376,10 +376,11 @@ void clear(spectrum_outcome *why)
 /* The upper bound z of the slice of a window from a (na eigenvalues below
  * it): at most the window's top (*z, *nz on entry), about
  * min(wanted, slice_pairs) eigenvalues by counts, the first guess from the
- * mean density of what is left. A step that reaches the top takes the rest
- * whole: the eigenvalues left are packed just below it (a cluster on the
- * top to rounding), where cuts would only creep up on them. Returns
- * solver_done, or the cause of a failed count. */
+ * mean density of what is left. A step that reaches the top with no
+ * eigenvalue found above a takes the rest whole: the eigenvalues left are
+ * packed just below it (a cluster on the top to rounding), where empty
+ * cuts would only creep up on them. Returns solver_done, or the cause of a
+ * failed count. */
 int32_t cut_slice(const km_pencil &P, double a, int32_t na, int32_t wanted, double *z,
                   int32_t *nz)
 {
@@ -392,8 +393,10 @@ int32_t cut_slice(const km_pencil &P, double a, int32_t na, int32_t wanted, doub
     for (int32_t trial = 0; trial < cut_trials; trial++) {
         double at = a + step;
         if (!(at < top)) {
-            *z = top;
-            *nz = ntop;
+            if (*nz == na) {
+                *z = top;
+                *nz = ntop;
+            }
             return solver_done;
         }
         int32_t count = 0;
