@@ -36,27 +36,6 @@ int32_t solver_status(int32_t cause, int32_t neig)
     }
 }
 
-/* Free DOFs whose diagonal of the reduced M is positive. For a positive
- * semi-definite M a zero diagonal means a zero row and column: such a DOF
- * cannot carry a finite eigenvalue, so the finite pairs number at most this
- * count, and a vector beyond it would only collect rounding. */
-int32_t mass_dof_count(const km_pencil &P)
-{
-    int32_t count = 0;
-    for (int64_t i = 0; i < P.n; i++) {
-        double d = 0.0;
-        if (P.sparse == nullptr)
-            d = P.M[i * P.hbw_m];
-        else if (P.sparse->m != nullptr)
-            d = P.sparse->m[P.sparse->colptr[i + 1] - 1];
-        else
-            d = P.sparse->mdiag[i];
-        if (d > 0.0)
-            count = count + 1;
-    }
-    return count;
-}
-
 /* Marks a pair that repeats an earlier one: its vector far from
  * M-orthogonal (|cosine| above repeat_cosine) to an earlier pair's, as
  * inverse iteration can return when the masses span many decades. Distinct
@@ -193,7 +172,7 @@ int32_t solve_pencil(const km_pencil &P, int32_t neig, const analysis_options &o
      * pass limit, or settle on rounding into spurious pairs: the block holds
      * at most nred vectors, and at most as many as free DOFs carry mass (a
      * model without any mass keeps nred, and its vectors vanish). */
-    const int32_t nmass = mass_dof_count(P);
+    const int32_t nmass = pencil_mass_count(P);
     if (info != nullptr)
         info->nmass = nmass;
     int32_t block = neig < nred ? neig : nred;

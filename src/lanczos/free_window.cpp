@@ -615,6 +615,21 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         }
     }
 
+    /* A window up to Inf holds at most the finite eigenvalues above lo,
+     * which the DOFs that carry mass bound: a run asked for more than are
+     * left above its shift finds no θ > 0 to settle and would go on to its
+     * step limit. None left: the window is empty, its two counts equal. */
+    if (req.windowed && !std::isfinite(req.hi)) {
+        const int32_t finite = pencil_mass_count(P);
+        const int32_t left = finite > count_lo ? finite - count_lo : 0;
+        if (finite > 0 && left < need)
+            need = left;
+        if (need == 0) {
+            why->count_hi = count_lo;
+            why->in_window = 0;
+        }
+    }
+
     /* The first shift of a window keeps clear of eigenvalues: one within
      * clear_margin of it, above or below, would have a θ so large that the
      * rounding of the projected problem swamps the others. It moves down

@@ -70,6 +70,11 @@ int32_t pencil_residuals(const km_pencil &P, const double *X, int32_t m, const d
 /* m_normalise_columns on either storage; work n doubles (sparse only).
  * Returns 1, or 0 when work is needed and NULL. */
 int32_t pencil_m_normalise(const km_pencil &P, double *X, int32_t nc, double *work);
+/* The DOFs whose diagonal of M is positive. For a positive semi-definite
+ * M a zero diagonal means a zero row and column: such a DOF cannot carry a
+ * finite eigenvalue, so the finite eigenvalues number at most this count
+ * (the rank of M), and a vector beyond it would only collect rounding. */
+int32_t pencil_mass_count(const km_pencil &P);
 /* The scale of the eigenvalues ‖K‖₁/‖M‖₁ (1 when K is zero, 0 when M is
  * zero, a norm or the ratio is not finite, or the ratio underflows). */
 double pencil_scale(const km_pencil &P);

@@ -83,6 +83,23 @@ int32_t pencil_m_normalise(const km_pencil &P, double *X, int32_t nc, double *wo
     return 1;
 }
 
+int32_t pencil_mass_count(const km_pencil &P)
+{
+    int32_t count = 0;
+    for (int64_t i = 0; i < P.n; i++) {
+        double d = 0.0;
+        if (P.sparse == nullptr)
+            d = P.M[i * P.hbw_m];
+        else if (P.sparse->m != nullptr)
+            d = P.sparse->m[P.sparse->colptr[i + 1] - 1];
+        else
+            d = P.sparse->mdiag[i];
+        if (d > 0.0)
+            count = count + 1;
+    }
+    return count;
+}
+
 double pencil_scale(const km_pencil &P)
 {
     double nk = 0.0, nm = 0.0;

@@ -239,6 +239,7 @@ TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
         {"both ends on eigenvalues", exact[s1], exact[s2], 50},
         {"open above from an eigenvalue", exact[s2], INFINITY, 8},
         {"ends on simple eigenvalues, a double at the centre", exact[s1], exact[s3], 50},
+        {"open above the whole spectrum", exact.back() * 1.01, INFINITY, 5},
     };
     for (const window_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,11 +247,16 @@ TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
         ASSERT_EQ(r.cause, solver_done);
         /* An eigenvalue on an end to rounding is inside. */
         const int32_t below_lo = count_below(exact, c.lo * (1 - 1e-12));
-        const int32_t inside =
-            std::isfinite(c.hi) ? count_below(exact, c.hi * (1 + 1e-12)) - below_lo : -1;
-        const int32_t expect = inside < 0 ? c.neig : std::min(inside, c.neig);
+        const int32_t top = static_cast<int32_t>(exact.size());
+        const int32_t inside = std::isfinite(c.hi) ? count_below(exact, c.hi * (1 + 1e-12)) -
+                                                         below_lo
+                                                   : -1;
+        const int32_t expect = std::min(inside < 0 ? top - below_lo : inside, c.neig);
         ASSERT_EQ(r.nconv, expect);
         EXPECT_EQ(r.why.count_lo, below_lo);
+        if (inside < 0 && expect == 0) {
+            EXPECT_EQ(r.why.count_hi, top) << "an empty window's counts are equal";
+        }
         if (inside >= 0) {
             EXPECT_EQ(r.why.count_hi, below_lo + inside);
             EXPECT_EQ(r.why.in_window, inside);

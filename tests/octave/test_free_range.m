@@ -260,6 +260,30 @@ for s = storages
   end
 end
 
+% Windows up to Inf that hold fewer pairs than neig return those they hold
+% and end there, converged, without a warning; one that holds none returns
+% nothing with two equal counts. The space frame has 30 finite
+% eigenvalues, 8 of them below 5^2; the bar of two elements with lumped
+% masses on two nodes only has two (6.4721 and one below 5); the membrane's
+% all lie below 5. Each once ran to its pass limit.
+models = reference_models();
+named = @(prefix) models{cellfun(@(x) strncmp(x.name, prefix, numel(prefix)), models)};
+bar = {[0 0; 1 0; 2 0], [1 2; 2 3], [8; 8], [1 1; 0 1; 0 1], [0 0; 0.5 0; 0.5 0]};
+open_windows = {'space frame', named('space frame').args(2:end), 27, 22, [8 30]
+                'two-element bar', bar, 2, 1, [1 2]
+                'six-node membrane', named('six-node membrane').args(2:end), 1, 0, [24 24]};
+for i = 1:rows(open_windows)
+  for s = storages
+    r = call(open_windows{i, 3}, open_windows{i, 2}, 'range', [5 Inf], 'storage', s{1});
+    name = sprintf('%s, %s, range [5 Inf]', open_windows{i, 1}, s{1});
+    if r.nconv != open_windows{i, 4} || ! strcmp(r.info.status, 'converged') ...
+       || ! isequal(r.info.sturm(:)', open_windows{i, 5}) || ! isempty(r.id) || any(r.omega < 5)
+      error('%s: %d pairs, status %s, sturm %s, passes %d, warning %s "%s"', name, r.nconv, ...
+            r.info.status, mat2str(r.info.sturm), r.info.passes, r.id, r.warning);
+    end
+  end
+end
+
 % A window from 0 on the free beam takes its rigid modes in.
 for s = storages
   r = call(6, beam, 'free', true, 'range', [0 theory(2) * 1.01], 'storage', s{1});
