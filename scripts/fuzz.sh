@@ -8,7 +8,7 @@
 # reproducer, which is left in build-fuzz/findings/. Without clang++ it says
 # so and succeeds.
 # With TORVAK_FUZZ_SPECTRUM=1 the decoded Lanczos calls also ask for the
-# options free and range.
+# options free and range; the seeds are replayed both ways in any case.
 #   scripts/fuzz.sh [minutes]
 # Further arguments go to libFuzzer (e.g. -seed=1).
 set -e
@@ -46,6 +46,13 @@ report() {
 "$dir/core_fuzzer" -timeout=10 -rss_limit_mb=2048 tests/fuzz/corpus/* >"$dir/replay.log" 2>&1 ||
     { tail -40 "$dir/replay.log"
       report "a seed fails" "$(sed -n 's/^Running: //p' "$dir/replay.log" | tail -1)"; }
+# The seeds once more as calls with free and range, which decode them so:
+# the findings of such runs stay fixed whatever the run below decodes.
+TORVAK_FUZZ_SPECTRUM=1 "$dir/core_fuzzer" -timeout=10 -rss_limit_mb=2048 tests/fuzz/corpus/* \
+    >"$dir/replay_spectrum.log" 2>&1 ||
+    { tail -40 "$dir/replay_spectrum.log"
+      report "a seed fails with free and range (TORVAK_FUZZ_SPECTRUM=1)" \
+          "$(sed -n 's/^Running: //p' "$dir/replay_spectrum.log" | tail -1)"; }
 
 "$dir/core_fuzzer" -fork="$jobs" -max_total_time=$((minutes * 60)) -timeout=10 \
     -rss_limit_mb=2048 -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \

@@ -112,6 +112,10 @@ constexpr double sigma_gap = 1e-6;
 /* A next settled λ closer than this, relative, is the same eigenvalue up to
  * rounding: σ is not put halfway to it */
 constexpr double sigma_least_gap = 1e-10;
+/* Nor closer than this many tolerances, relative: a settled λ of a
+ * cluster can lie about the tolerance from its eigenvalue, and a count
+ * halfway to the next one would ask on which side of σ they lie */
+constexpr double sigma_tolerance_gaps = 10.0;
 /* Halfway to a farther next λ, σ stays at most this far above the last λ,
  * relative: a count far above the returned pairs would ask about
  * eigenvalues the run has not settled */
@@ -518,13 +522,14 @@ int32_t restart_size(const lanczos_work &L, int32_t settled, int32_t target)
 /* The Sturm check of the run settled pairs, found of them wanted: σ
  * halfway to the next settled λ, at most sigma_widest_gap above λ_found,
  * or sigma_gap above λ_found when there is none or it is λ_found to
- * rounding (sigma_least_gap); the negative pivots of K − σ·M counted in
+ * rounding (sigma_least_gap) or to the run's accuracy
+ * (sigma_tolerance_gaps·tolerance); the negative pivots of K − σ·M counted in
  * the factor's place (a pivot too small to trust moves σ up a little).
  * Returns 1 when the count equals the settled λ below σ, 0 when it is
  * larger or cannot be had (a mode was missed, or the count failed), −1
  * when interrupted or out of memory (L.cause says so). */
 int32_t sturm_check(lanczos_work &L, const lanczos_shift &shift, int32_t run, int32_t found,
-                    lanczos_outcome *why)
+                    double tolerance, lanczos_outcome *why)
 {
     if (L.band_check) {
         /* The band's count is given: the pairs found must be inside it. */
@@ -546,7 +551,10 @@ int32_t sturm_check(lanczos_work &L, const lanczos_shift &shift, int32_t run, in
         const double next = L.sigma + 1.0 / L.theta[found];
         why->next = next;
         const double half = lp + 0.5 * (next - lp);
-        if (half > lp * (1.0 + sigma_least_gap) && half < sigma)
+        const double apart = 0.5 * sigma_tolerance_gaps * tolerance > sigma_least_gap
+                                 ? 0.5 * sigma_tolerance_gaps * tolerance
+                                 : sigma_least_gap;
+        if (half > lp * (1.0 + apart) && half < sigma)
             sigma = half;
         else if (half >= sigma)
             sigma = half < lp * (1.0 + sigma_widest_gap) ? half : lp * (1.0 + sigma_widest_gap);
@@ -616,17 +624,18 @@ enum round_end {
  * found = min(run, want) are returned; when a mode was missed and fewer than
  * sturm_rounds rounds were had, the refill.
  *   run, settled, want   the confirmed, settled and wanted pairs
+ *   tolerance            the run's, which spaces σ from a cluster
  *   rounds, target       in/out: the rounds so far, the pairs to settle
  *   wn                   out: the fresh vectors kept, when refilled
  *   why                  out: the count and its shift */
 round_end sturm_round(lanczos_work &L, const lanczos_shift &shift, int32_t run, int32_t settled,
-                      int32_t want, int32_t *rounds, int32_t *target, int32_t *wn,
-                      lanczos_outcome *why)
+                      int32_t want, double tolerance, int32_t *rounds, int32_t *target,
+                      int32_t *wn, lanczos_outcome *why)
 {
     const int32_t found = run < want ? run : want;
     if (found < 1)
         return round_final;
-    const int32_t verdict = sturm_check(L, shift, run, found, why);
+    const int32_t verdict = sturm_check(L, shift, run, found, tolerance, why);
     if (verdict < 0)
         return round_failed;
     if (verdict > 0 || *rounds >= sturm_rounds)
@@ -773,7 +782,7 @@ int32_t shifted_lanczos(const km_pencil &P, const lanczos_shift &shift, int32_t 
         }
         if (check) {
             const round_end end =
-                sturm_round(L, shift, run, settled, want, &rounds, &target, &wn, why);
+                sturm_round(L, shift, run, settled, want, tolerance, &rounds, &target, &wn, why);
             if (end == round_failed)
                 return release(L, L.cause);
             if (end == round_final)

@@ -589,6 +589,10 @@ function problem = check_call(c, err, out, reason)
                       wanted, reason);
   elseif c.valid && c.settles && strcmp(info.status, 'converged') && nconv != wanted
     problem = sprintf('converged with %d of %d pairs', nconv, wanted);
+  elseif c.range && isinf(c.window(2)) && c.valid && c.same_model ...
+         && strcmp(info.status, 'pass_limit')
+    % its runs ask for no more pairs than are left above wlo
+    problem = sprintf('a window up to Inf ran to its pass limit (%d pairs)', nconv);
   end
 end
 
