@@ -781,8 +781,8 @@ int32_t shifted_lanczos(const km_pencil &P, const lanczos_shift &shift, int32_t 
             check = wn == 0 || L.k + wn > L.kmax;
         }
         if (check) {
-            const round_end end =
-                sturm_round(L, shift, run, settled, want, tolerance, &rounds, &target, &wn, why);
+            const round_end end = sturm_round(L, shift, run, settled, want, tolerance, &rounds,
+                                              &target, &wn, why);
             if (end == round_failed)
                 return release(L, L.cause);
             if (end == round_final)
