@@ -590,9 +590,13 @@ function problem = check_call(c, err, out, reason)
   elseif c.valid && c.settles && strcmp(info.status, 'converged') && nconv != wanted
     problem = sprintf('converged with %d of %d pairs', nconv, wanted);
   elseif c.range && isinf(c.window(2)) && c.valid && c.same_model ...
-         && strcmp(info.status, 'pass_limit')
-    % its runs ask for no more pairs than are left above wlo
-    problem = sprintf('a window up to Inf ran to its pass limit (%d pairs)', nconv);
+         && strcmp(info.status, 'pass_limit') && isstruct(c.options) ...
+         && isfield(c.options, 'maxit') && isscalar(c.options.maxit) ...
+         && double(c.options.maxit) >= 50
+    % its runs ask for no more pairs than are left above wlo, and those
+    % settle in at most some 20 passes
+    problem = sprintf('a window up to Inf ran to its pass limit of %d (%d pairs)', ...
+                      double(c.options.maxit), nconv);
   end
 end
 
