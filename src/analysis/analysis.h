@@ -72,9 +72,10 @@ enum analysis_status {
     status_rejected,              /* every computed pair failed its residual test */
     status_sturm_unchecked,       /* Lanczos: no trustworthy Sturm count could be
                                      made (pivots too small); the pairs hold */
-    status_sturm_surplus          /* Lanczos: the count finds fewer eigenvalues below
+    status_sturm_surplus,         /* Lanczos: the count finds fewer eigenvalues below
                                      its shift than were found: one found is not
                                      a distinct eigenvalue there */
+    status_overflow               /* Lanczos: its numbers left the range of doubles */
 };
 
 /* Receives K and M as assembled, with nodal masses and springs, before the

@@ -32,6 +32,7 @@ int32_t solver_status(int32_t cause, int32_t neig)
     case solver_refused: return status_not_positive_definite;
     case solver_no_memory: return status_no_memory;
     case solver_interrupted: return status_interrupted;
+    case solver_overflow: return status_overflow;
     default: return neig > 0 ? status_vectors_lost : status_no_vectors;
     }
 }

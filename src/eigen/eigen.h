@@ -107,7 +107,9 @@ enum solver_cause {
     solver_refused,      /* the factorisation refused K (see the refusal) */
     solver_no_memory,    /* the factor copy or the work array */
     solver_vectors_lost, /* Gram–Schmidt removed every vector */
-    solver_interrupted   /* the interrupt poll said stop */
+    solver_interrupted,  /* the interrupt poll said stop */
+    solver_overflow      /* the solver's numbers left the range of doubles
+                            (Lanczos: its projected matrix) */
 };
 
 /* Lowest eigenpairs of K x = λ M x by simultaneous inverse iteration.

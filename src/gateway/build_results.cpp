@@ -51,10 +51,10 @@ const char *const info_field_names[info_field_count] = {"status",
 namespace {
 
 const char *const status_names[] = {
-    "converged",    "pass_limit",      "no_free_dof",  "not_positive_definite",
-    "no_memory",    "assembly_failed", "vectors_lost", "no_vectors",
-    "interrupted",  "sturm_mismatch",  "rejected",     "sturm_unchecked",
-    "sturm_surplus"};
+    "converged",     "pass_limit",      "no_free_dof",  "not_positive_definite",
+    "no_memory",     "assembly_failed", "vectors_lost", "no_vectors",
+    "interrupted",   "sturm_mismatch",  "rejected",     "sturm_unchecked",
+    "sturm_surplus", "overflow"};
 
 } // namespace
 

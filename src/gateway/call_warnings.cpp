@@ -80,6 +80,13 @@ void add_no_modes(call_warnings *w, const analysis_info &info, const refusal_pla
             "(Freiheitsgrade ohne Masse, negative Massen?).",
             head, static_cast<int>(info.rejected), info.residual_limit);
         break;
+    case status_overflow:
+        add_warning(w, id_no_modes,
+                    "%s die Zahlen des Loesers haben den Bereich der doppelten Genauigkeit "
+                    "verlassen (Steifigkeiten, Federn oder Massen ueber sehr viele "
+                    "Groessenordnungen?).",
+                    head);
+        break;
     case status_pass_limit:
         add_warning(w, id_no_modes,
                     "%s die Iteration hat ihre Grenze von %d Durchgaengen erreicht, bevor ein "

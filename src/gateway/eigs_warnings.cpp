@@ -49,6 +49,12 @@ void add_no_modes(call_warnings *w, const analysis_info &info, const analysis_op
         add_warning(w, ids_eigs.no_modes,
                     "%s nicht genuegend Speicher fuer K und M oder den Loeser.", head);
         break;
+    case status_overflow:
+        add_warning(w, ids_eigs.no_modes,
+                    "%s die Zahlen des Loesers haben den Bereich der doppelten Genauigkeit "
+                    "verlassen (Eintraege von K oder M ueber sehr viele Groessenordnungen?).",
+                    head);
+        break;
     case status_vectors_lost:
         add_warning(w, ids_eigs.no_modes,
                     "%s alle Vektoren sind bei der M-Orthonormierung verschwunden; M ist null "

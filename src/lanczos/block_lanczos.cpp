@@ -313,15 +313,20 @@ void by_magnitude(lanczos_work &L, int32_t count)
 /* Rayleigh–Ritz on H[0:k, 0:k], k = L.k, for its count largest θ only
  * (no more are ever settled, kept or returned): θ descending into theta,
  * their vectors as the columns of S (leading dimension kmax). ST holds the
- * copy of H that LAPACK overwrites. Returns solver_done, solver_no_memory
- * when LAPACK fails, or solver_interrupted. */
+ * copy of H that LAPACK overwrites. Returns solver_done, solver_overflow
+ * when H holds a number beyond the range of doubles (vectors of a pencil
+ * scaled over hundreds of decades grow past it), solver_no_memory when
+ * LAPACK fails, or solver_interrupted. */
 int32_t ritz(lanczos_work &L, int32_t count)
 {
     const int32_t k = L.k;
     const int64_t kmax = L.kmax;
     for (int32_t j = 0; j < k; j++)
-        for (int32_t i = 0; i < k; i++)
+        for (int32_t i = 0; i < k; i++) {
             L.ST[j * kmax + i] = L.H[j * kmax + i];
+            if (!std::isfinite(L.H[j * kmax + i]))
+                return solver_overflow;
+        }
     const int32_t solved =
         symmetric_eigen_top(k, L.ST, L.kmax, count, L.theta, L.S, L.kmax, &L.work);
     if (solved != 1)
@@ -428,8 +433,8 @@ int32_t ritz_pairs(const lanczos_work &L, int32_t target)
  *   run         out: settled, cut to the pairs whose explicit residual
  *               holds when the run reaches target, when wn is 0 or at the
  *               limit (confirmed_run)
- * Returns solver_done, solver_no_memory when LAPACK fails, or
- * solver_interrupted. */
+ * Returns solver_done, solver_overflow, solver_no_memory when LAPACK fails,
+ * or solver_interrupted. */
 int32_t settle(lanczos_work &L, int32_t wn, double tolerance, int32_t want, int32_t target,
                bool at_limit, double *lambda, double *modes, int32_t *settled, int32_t *run)
 {

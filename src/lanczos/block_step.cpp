@@ -130,12 +130,20 @@ bool lost_half(const double *before, const double *after, int32_t w)
  * first receives the squared M-norms of the w vectors on entry, the scale
  * of the operator applied to each, against which orthonormalise_block
  * tells rounding from a direction; M·Z is left measured in MZ. Returns
- * false when the poll said stop. */
+ * false when the poll said stop, or with L.cause solver_overflow when an
+ * M-norm on entry is not finite. */
 bool orthogonalise(lanczos_work &L, int32_t k, int32_t w, int32_t col, double *first)
 {
     double before[max_block], after[max_block];
     if (!measure(L, w, first))
         return false;
+    /* The operator's vectors beyond the range of doubles (a pencil scaled
+     * over hundreds of decades): nothing of them can be measured. */
+    for (int32_t j = 0; j < w; j++)
+        if (!std::isfinite(first[j])) {
+            L.cause = solver_overflow;
+            return false;
+        }
     if (L.nlock > 0 && !project_locked(L, w, first))
         return false;
     if (k < 1)

@@ -66,6 +66,9 @@
 %                                      there (found twice?)
 %                     'sturm_unchecked'  no count could be made (pivots
 %                                      too small); the pairs hold
+%                     'overflow'       the solver's numbers left the
+%                                      range of doubles (K or M scaled
+%                                      over very many decades); no pairs
 %                     'interrupted'    never returned: Ctrl-C ends the
 %                                      call in an error
 %     n               the order of K

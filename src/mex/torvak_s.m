@@ -119,6 +119,10 @@
 %                                        completeness is unknown
 %                       'rejected'       no computed pair passed the
 %                                        residual test (see residual)
+%                       'overflow'       (solver 'lanczos') the solver's
+%                                        numbers left the range of doubles
+%                                        (a model scaled over very many
+%                                        decades); no pairs
 %                       'interrupted'    never returned: a call stopped by
 %                                        Ctrl-C ends in an error
 %     n                 order of the system after the supports are removed

@@ -564,7 +564,7 @@ int32_t status_of(const plain_field &f)
                                         "not_positive_definite",         "no_memory",
                                         "assembly_failed", "vectors_lost", "no_vectors",
                                         "interrupted", "sturm_mismatch", "rejected",
-                                        "sturm_unchecked", "sturm_surplus"};
+                                        "sturm_unchecked", "sturm_surplus", "overflow"};
     for (int32_t s = 0; s < static_cast<int32_t>(sizeof names / sizeof names[0]); s++)
         if (f.text == names[s])
             return s;
@@ -618,6 +618,7 @@ void require_info(const plain_results &r, const model_view &v, int32_t neig, int
     const bool sturm_status = status == status_sturm_mismatch ||
                               status == status_sturm_surplus || status == status_sturm_unchecked;
     REQUIRE(lanczos || !sturm_status);
+    REQUIRE(lanczos || status != status_overflow);
     /* A window that holds no pair needs no pass. */
     if (status == status_converged)
         REQUIRE(passes > 0 || (a.windowed != 0 && passes == 0 && nconv == 0));

@@ -99,6 +99,10 @@ TEST(CallWarnings, WhichWarningsForHowTheAnalysisEnded)
                             "Massenmatrix ist an den freien Freiheitsgraden null (fehlen Massen?)."}}},
         {"refused", status_not_positive_definite, 2, 0, 6,
          {{no_modes, head + "die Systemsteifigkeitsmatrix ist nicht positiv definit, …"}}},
+        {"overflow", status_overflow, 2, 0, 6,
+         {{no_modes, head + "die Zahlen des Loesers haben den Bereich der doppelten Genauigkeit "
+                            "verlassen (Steifigkeiten, Federn oder Massen ueber sehr viele "
+                            "Groessenordnungen?)."}}},
     };
     for (const warning_case &c : cases) {
         SCOPED_TRACE(c.what);

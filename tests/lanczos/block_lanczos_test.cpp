@@ -386,6 +386,12 @@ TEST(BlockLanczos, FailurePathsReturnNothingAndReleaseEverything)
     pencil massless = chain;
     std::fill(massless.M.begin(), massless.M.end(), 0.0);
     pencil none = empty_pencil(0, 2);
+    /* θ = 1/λ about 1e600: the operator's vectors leave the doubles. */
+    pencil beyond = chain;
+    for (int32_t i = 0; i < 12; i++) {
+        beyond.K[static_cast<size_t>(i)] *= 1e-300;
+        beyond.M[static_cast<size_t>(i)] *= 1e300;
+    }
     struct failure_case {
         const char *name;
         const pencil &p;
@@ -398,6 +404,7 @@ TEST(BlockLanczos, FailurePathsReturnNothingAndReleaseEverything)
         {"no pair wanted", chain, 0, 0, solver_vectors_lost},
         {"the solver's block", chain, 3, 1, solver_no_memory},
         {"LAPACK's work", chain, 3, 2, solver_no_memory},
+        {"numbers beyond the doubles", beyond, 3, 0, solver_overflow},
     };
     for (const failure_case &c : cases)
         for (int32_t threads : {1, 3}) {
