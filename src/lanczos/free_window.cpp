@@ -619,11 +619,14 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
      * which the DOFs that carry mass bound: a run asked for more than are
      * left above its shift finds no θ > 0 to settle and would go on to its
      * step limit. None left: the window is empty, its two counts equal. */
+    bool to_top = false; /* need is every finite eigenvalue above lo */
     if (req.windowed && !std::isfinite(req.hi)) {
         const int32_t finite = pencil_mass_count(P);
         const int32_t left = finite > count_lo ? finite - count_lo : 0;
-        if (finite > 0 && left < need)
+        if (finite > 0 && left <= need) {
             need = left;
+            to_top = true;
+        }
         if (need == 0) {
             why->count_hi = count_lo;
             why->in_window = 0;
@@ -766,6 +769,9 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         lanczos_outcome r = {};
         lanczos_shift t = s;
         t.reuse = negative && nlock > 0 && first && sigma == below ? 1 : 0;
+        /* The last slice of a window that reaches the top of the spectrum:
+         * no pair lies beyond its pairs to be settled. */
+        t.top = to_top && want == need - c.have ? 1 : 0;
         cause = run_at(u, c, t, want + skip, 0, &got, &r);
         if (cause == solver_refused && sigma > 0.0 && nudges < bound_attempts) {
             /* σ on an eigenvalue to rounding: a little lower for the first

@@ -202,7 +202,9 @@ struct lanczos_outcome {
  *   check_count ≥ 0: the count at check, known to the caller
  *   reuse       1 (sparse storage): P.factor holds the factor of K − σ·M
  *               at this σ from the previous run, with reuse_base negative
- *               pivots */
+ *               pivots
+ *   top         1: the pairs wanted are all the finite ones above σ, so
+ *               none beyond them is settled */
 struct lanczos_shift {
     double sigma;
     const double *locked;
@@ -217,6 +219,7 @@ struct lanczos_shift {
     int32_t band_check = 0;
     int32_t check_count = -1;
     int32_t reuse = 0, reuse_base = 0;
+    int32_t top = 0;
 };
 
 /* Settings a caller may change; lanczos_defaults for the module. */

@@ -239,6 +239,8 @@ TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
         {"both ends on eigenvalues", exact[s1], exact[s2], 50},
         {"open above from an eigenvalue", exact[s2], INFINITY, 8},
         {"ends on simple eigenvalues, a double at the centre", exact[s1], exact[s3], 50},
+        {"open above, fewer left than neig", gap_after(static_cast<int32_t>(exact.size()) - 6),
+         INFINITY, 15},
         {"open above the whole spectrum", exact.back() * 1.01, INFINITY, 5},
     };
     for (const window_case &c : cases) {
@@ -254,8 +256,9 @@ TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
         const int32_t expect = std::min(inside < 0 ? top - below_lo : inside, c.neig);
         ASSERT_EQ(r.nconv, expect);
         EXPECT_EQ(r.why.count_lo, below_lo);
-        if (inside < 0 && expect == 0) {
-            EXPECT_EQ(r.why.count_hi, top) << "an empty window's counts are equal";
+        if (inside < 0 && expect < c.neig) {
+            EXPECT_EQ(r.why.count_hi, top) << "the last count holds every eigenvalue";
+            EXPECT_EQ(r.why.run.sturm_ok, expect > 0 ? 1 : 0);
         }
         if (inside >= 0) {
             EXPECT_EQ(r.why.count_hi, below_lo + inside);
