@@ -753,8 +753,7 @@ int32_t shifted_lanczos(const km_pencil &P, const lanczos_shift &shift, int32_t 
      * known. A run checked by a band's count still settles one beyond:
      * with none, the last pairs settle on the coupling bound just at the
      * tolerance, where the explicit residuals can stay above it. */
-    const bool given =
-        (!std::isnan(shift.check) && shift.check_count >= 0) || shift.top != 0;
+    const bool given = (!std::isnan(shift.check) && shift.check_count >= 0) || shift.top != 0;
     int32_t target = want < n && !given ? want + 1 : want;
     int32_t run = 0, settled = 0, held_back = 0, rounds = 0;
     bool stopped = false;
