@@ -205,6 +205,12 @@ int32_t solve_pencil(const km_pencil &P, int32_t neig, const analysis_options &o
         cause = inverse_iteration(P.K, P.M, nred, P.hbw, P.hbw_m, block, &iteration,
                                   opt.tolerance, &nconv, lambda, modes, threads, &refusal);
     }
+    /* A Lanczos factorisation of K − σ·M whose pivot left the doubles
+     * (entries near their limit, or a shift far above the spectrum) tells
+     * nothing of K's definiteness. */
+    if (cause == solver_refused && opt.method == method_lanczos &&
+        !std::isfinite(refusal.pivot))
+        cause = solver_overflow;
     if (cause != solver_done) {
         if (cause != solver_interrupted)
             notify(notify_error, error_solver);

@@ -600,13 +600,18 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
                 got = count_near(P, &hi, sturm_tiny_pivot, 1.0 + bound_nudge, &count_hi);
             if (got < 0)
                 return count_failure();
-            if (got == 0)
-                return refuse_at(P, hi, &why->run.refusal);
-            if (count_hi < count_lo) {
+            if (got == 0) {
+                const int32_t cause = refuse_at(P, hi, &why->run.refusal);
+                /* K − σ·M beyond the range of doubles: the end lies above
+                 * every eigenvalue the pencil can hold, as Inf does. */
+                if (cause != solver_refused || std::isfinite(why->run.refusal.pivot))
+                    return cause;
+                why->run.refusal = {-1, 0.0};
+                hi = INFINITY;
+            } else if (count_hi < count_lo) {
                 why->count_lo = -1;
                 return refuse_either(P, sigma, hi, &why->run.refusal);
-            }
-            {
+            } else {
                 why->count_hi = count_hi;
                 why->in_window = count_hi - count_lo;
                 why->capped = why->in_window > cap ? 1 : 0;
@@ -620,7 +625,7 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
      * left above its shift finds no θ > 0 to settle and would go on to its
      * step limit. None left: the window is empty, its two counts equal. */
     bool to_top = false; /* need is every finite eigenvalue above lo */
-    if (req.windowed && !std::isfinite(req.hi)) {
+    if (req.windowed && !std::isfinite(hi_bound)) {
         const int32_t finite = pencil_mass_count(P);
         const int32_t left = finite > count_lo ? finite - count_lo : 0;
         if (finite > 0 && left <= need) {

@@ -278,6 +278,27 @@ TEST(SpectrumLanczos, WindowsReturnExactlyThePairsInside)
     }
 }
 
+/* An upper end so high that K − σ·M overflows (σ·M beyond the doubles)
+ * lies above every eigenvalue the pencil can hold: the window is open
+ * above, not a refusal of K. */
+TEST(SpectrumLanczos, AnEndBeyondTheDoublesIsOpenAbove)
+{
+    pencil p = grid_pencil(8, 8);
+    for (double &m : p.M)
+        m = m * 100.0;
+    std::vector<double> exact = grid_eigenvalues(8, 8);
+    for (double &l : exact)
+        l = l / 100.0;
+    const double lo = 0.5 * (exact[9] + exact[10]);
+    const spectrum_result r = run(p, {0, 1, lo, 1e307}, 5);
+    ASSERT_EQ(r.cause, solver_done);
+    ASSERT_EQ(r.nconv, 5);
+    EXPECT_EQ(r.why.count_lo, 10);
+    EXPECT_EQ(r.why.run.sturm_ok, 1);
+    for (int32_t j = 0; j < 5; j++)
+        EXPECT_NEAR(r.lambda[j], exact[10 + j], 1e-10 * exact[10 + j]) << j;
+}
+
 TEST(SpectrumLanczos, FreeWindowFromZeroIncludesTheRigidModes)
 {
     pencil p = free_beam(30);
