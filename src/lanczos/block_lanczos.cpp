@@ -107,14 +107,13 @@ constexpr int32_t least_basis = 20;
  * block that goes on and the one after it */
 constexpr int32_t restart_room = 2;
 /* σ above the last returned λ, relative to it: far beyond the error of a
- * settled λ, yet below all but the closest next eigenvalue */
+ * settled λ, yet below all but the closest next eigenvalue. A settled λ
+ * of an ill-conditioned pencil can lie several tolerances from its
+ * eigenvalue (its backward error times the condition): σ keeps at least
+ * sigma_tolerance_gaps tolerances from it too. Halfway to a next settled
+ * λ only where that keeps the gap from both; a nearer one is taken as the
+ * same cluster, which the count below σ then holds whole. */
 constexpr double sigma_gap = 1e-6;
-/* A next settled λ closer than this, relative, is the same eigenvalue up to
- * rounding: σ is not put halfway to it */
-constexpr double sigma_least_gap = 1e-10;
-/* Nor closer than this many tolerances, relative: a settled λ of a
- * cluster can lie about the tolerance from its eigenvalue, and a count
- * halfway to the next one would ask on which side of σ they lie */
 constexpr double sigma_tolerance_gaps = 10.0;
 /* Halfway to a farther next λ, σ stays at most this far above the last λ,
  * relative: a count far above the returned pairs would ask about
@@ -526,9 +525,8 @@ int32_t restart_size(const lanczos_work &L, int32_t settled, int32_t target)
 
 /* The Sturm check of the run settled pairs, found of them wanted: σ
  * halfway to the next settled λ, at most sigma_widest_gap above λ_found,
- * or sigma_gap above λ_found when there is none or it is λ_found to
- * rounding (sigma_least_gap) or to the run's accuracy
- * (sigma_tolerance_gaps·tolerance); the negative pivots of K − σ·M counted in
+ * or the larger of sigma_gap and sigma_tolerance_gaps·tolerance above
+ * λ_found when there is none or it is nearer; the negative pivots of K − σ·M counted in
  * the factor's place (a pivot too small to trust moves σ up a little).
  * Returns 1 when the count equals the settled λ below σ, 0 when it is
  * larger or cannot be had (a mode was missed, or the count failed), −1
@@ -551,17 +549,15 @@ int32_t sturm_check(lanczos_work &L, const lanczos_shift &shift, int32_t run, in
         return why->sturm_ok;
     }
     const double lp = L.sigma + 1.0 / L.theta[found - 1];
-    double sigma = lp * (1.0 + sigma_gap);
+    const double gap = sigma_tolerance_gaps * tolerance > sigma_gap
+                           ? sigma_tolerance_gaps * tolerance
+                           : sigma_gap;
+    double sigma = lp * (1.0 + gap);
     if (run > found) {
         const double next = L.sigma + 1.0 / L.theta[found];
         why->next = next;
         const double half = lp + 0.5 * (next - lp);
-        const double apart = 0.5 * sigma_tolerance_gaps * tolerance > sigma_least_gap
-                                 ? 0.5 * sigma_tolerance_gaps * tolerance
-                                 : sigma_least_gap;
-        if (half > lp * (1.0 + apart) && half < sigma)
-            sigma = half;
-        else if (half >= sigma)
+        if (half >= sigma)
             sigma = half < lp * (1.0 + sigma_widest_gap) ? half : lp * (1.0 + sigma_widest_gap);
     }
     if (!std::isnan(shift.check))
