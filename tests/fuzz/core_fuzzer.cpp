@@ -910,7 +910,8 @@ double rigid_tau(const dense_reference &ref)
 
 /* The bounds of a window in λ. With free, a bound at or below the rigid
  * threshold stands for it: the zero frequencies are inside the window
- * from zero, and a window ending below the threshold holds them all. */
+ * from zero, and a window ending below the threshold holds them all, the
+ * eigenvalues below the threshold, and none clearly above it. */
 double window_low(const dense_reference &ref, const analysis_options &a)
 {
     const double lo = a.range_lo * a.range_lo;
@@ -919,7 +920,7 @@ double window_low(const dense_reference &ref, const analysis_options &a)
 double window_high(const dense_reference &ref, const analysis_options &a)
 {
     const double hi = a.range_hi * a.range_hi, tau = rigid_tau(ref);
-    return a.free_modes != 0 && hi <= tau * (1.0 + clear_margin) ? 2.0 * tau : hi;
+    return a.free_modes != 0 && hi <= tau * (1.0 + clear_margin) ? tau : hi;
 }
 
 /* A window's counts against the reference. Each eigenvalue is an interval
