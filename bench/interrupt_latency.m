@@ -7,22 +7,12 @@
 %   latency <i> <seconds from the signal to the caught error>
 % The first, uninterrupted call's duration goes to warmup, from which the
 % driver draws its moments. The environment picks the call:
-%   LATENCY_M      cells per side of the triangle square (2(m + 1)^2 DOFs)
+%   LATENCY_M      cells per side of the triangle square (tests/octave/
+%                  triangle_square.m, 2(m + 1)^2 DOFs)
 %   LATENCY_NEIG   modes asked
 %   LATENCY_OPTS   the options as Octave code, e.g. struct('solver', 'lanczos')
 %   LATENCY_TRIALS trials
 1;
-
-function model = triangle_square(m)
-  [i, j] = meshgrid(0:m, 0:m);
-  xy = [i(:), j(:)] / m;
-  id = reshape(1:(m + 1)^2, m + 1, m + 1);
-  a = id(1:m, 1:m);  b = id(1:m, 2:m + 1);  c = id(2:m + 1, 2:m + 1);  d = id(2:m + 1, 1:m);
-  km = [a(:) b(:) c(:); a(:) c(:) d(:)];
-  kr = zeros(rows(xy), 2);
-  kr(xy(:, 1) == 0, :) = 1;
-  model = {xy, km, repmat([0.01 1 0.3], rows(km), 1), kr, ones(rows(xy), 2) * 1e-3};
-end
 
 function t = sent_time(name)
   t = NaN;

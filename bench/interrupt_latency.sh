@@ -16,7 +16,8 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/torvak_latency.XXXXXX") || exit 1
 trap 'kill -9 $pid 2>/dev/null; rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 1
 LATENCY_M=$3 LATENCY_NEIG=$4 LATENCY_OPTS=$5 LATENCY_TRIALS=$trials \
-    octave-cli -q --eval "addpath('$mex'); source('$here/interrupt_latency.m')" >out 2>err &
+    octave-cli -q --eval "addpath('$mex', '$here/../tests/octave'); source('$here/interrupt_latency.m')" \
+    >out 2>err &
 pid=$!
 while [ ! -e warmup ]; do
     kill -0 "$pid" 2>/dev/null || { cat err; exit 1; }

@@ -17,7 +17,7 @@ typedef int32_t lapack_int;
 #endif
 
 extern "C" {
-lapack_int ilaenv_(const lapack_int *ispec, const char *name, const char *opts,
+lapack_int ilaenv_(const lapack_int *question, const char *name, const char *opts,
                    const lapack_int *n1, const lapack_int *n2, const lapack_int *n3,
                    const lapack_int *n4, size_t name_length, size_t opts_length);
 double dlamch_(const char *cmach, size_t cmach_length);
@@ -67,10 +67,10 @@ void dsyevr_(const char *jobz, const char *range, const char *uplo, const lapack
              lapack_int *info, size_t jobz_length, size_t range_length, size_t uplo_length);
 }
 
-/* LAPACK's tuning answer ispec (1 block size, 2 least block size, 3
+/* LAPACK's tuning answer to question (1 block size, 2 least block size, 3
  * crossover, 10 IEEE arithmetic) for routine name with options opts and
  * the problem dimensions n1 … n4, as its drivers ask it. */
-inline lapack_int lapack_tuning(lapack_int ispec, const char *name, const char *opts,
+inline lapack_int lapack_tuning(lapack_int question, const char *name, const char *opts,
                                 lapack_int n1, lapack_int n2, lapack_int n3, lapack_int n4)
 {
     size_t name_length = 0, opts_length = 0;
@@ -78,7 +78,7 @@ inline lapack_int lapack_tuning(lapack_int ispec, const char *name, const char *
         name_length++;
     while (opts[opts_length] != '\0')
         opts_length++;
-    return ilaenv_(&ispec, name, opts, &n1, &n2, &n3, &n4, name_length, opts_length);
+    return ilaenv_(&question, name, opts, &n1, &n2, &n3, &n4, name_length, opts_length);
 }
 
 } // namespace torvak

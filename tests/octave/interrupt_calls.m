@@ -12,6 +12,9 @@
 % the caught error.
 1;
 
+% triangle_square.m lies beside this script.
+addpath(fileparts(mfilename('fullpath')));
+
 function mark(name)
   fid = fopen(fullfile(pwd, name), 'w');
   if fid < 0
@@ -54,20 +57,6 @@ function model = wide_band_beam(rows, cols)
   xy = zeros(nn, 1);  xy(num) = (0:ne)' / ne;
   kr = zeros(nn, 2);  kr(num(1), :) = 1;
   model = {xy, [num(1:end-1) num(2:end)], repmat([1 1 1 1], ne, 1), kr, ones(nn, 2) * 1e-3};
-end
-
-% m x m cells of two 3-node triangles each on the unit square, held along
-% x = 0, with nodal masses: 2(m + 1)^2 DOFs whose band is wide, for the
-% Lanczos solver on sparse storage (its factorisation and block solves).
-function model = triangle_square(m)
-  [i, j] = meshgrid(0:m, 0:m);
-  xy = [i(:), j(:)] / m;
-  id = reshape(1:(m + 1)^2, m + 1, m + 1);
-  a = id(1:m, 1:m);  b = id(1:m, 2:m + 1);  c = id(2:m + 1, 2:m + 1);  d = id(2:m + 1, 1:m);
-  km = [a(:) b(:) c(:); a(:) c(:) d(:)];
-  kr = zeros(rows(xy), 2);
-  kr(xy(:, 1) == 0, :) = 1;
-  model = {xy, km, repmat([0.01 1 0.3], rows(km), 1), kr, ones(rows(xy), 2) * 1e-3};
 end
 
 % Runs torvak_s(neig, model{:}, opts) after marking <name>.started; the
