@@ -88,16 +88,25 @@ double band_norm1(const double *a, int32_t n, int32_t hbw);
 /* Backward error ‖K·x − λ·M·x‖ / ((‖K‖₁ + |λ|·‖M‖₁)·‖x‖) of the first count
  * vectors of X (stride m) with their lambda; work: 2·n doubles. meter: NULL,
  * or the interrupt meter of the caller, advanced inside the products;
- * returns 1, or 0 when the poll said stop (residual then incomplete). */
+ * spread: NULL, or count values of error_spread. Returns 1, or 0 when the
+ * poll said stop (residual then incomplete). */
 int32_t pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k,
                        int32_t hbw_m, const double *X, int32_t m, const double *lambda,
-                       int32_t count, double *residual, double *work, int64_t *meter = nullptr);
+                       int32_t count, double *residual, double *work, int64_t *meter = nullptr,
+                       double *spread = nullptr);
 
 /* The backward error of vector j of X (n rows, stride m) with λ from its
  * products kx = K·x_j and mx = M·x_j and the norms ‖K‖₁, ‖M‖₁: both sums
  * over the rows in ascending order, as pair_residuals forms it. */
 double backward_error(const double *kx, const double *mx, const double *X, int64_t n, int32_t m,
                       int32_t j, double lambda, double norm_k, double norm_m);
+
+/* How far λ of vector j of X may lie from its eigenvalue, to first order:
+ * ‖K·x − λ·M·x‖·‖x‖ / (xᵀ·M·x), the backward error times the eigenvalue's
+ * condition (‖K‖₁ + |λ|·‖M‖₁)·‖x‖² / (xᵀ·M·x); from the products kx and mx
+ * as backward_error. Inf when xᵀ·M·x is not positive. */
+double error_spread(const double *kx, const double *mx, const double *X, int64_t n, int32_t m,
+                    int32_t j, double lambda);
 
 /* How a solver call ended: the one result of inverse_iteration and of
  * block_lanczos. */

@@ -40,11 +40,12 @@
  * never yields a pair; θ ≤ 0 is never returned.
  *
  * Once one pair more than wanted has settled (or none more exists), σ is
- * put between the last returned λ and the next one, and the negative pivots
- * of K − σ·M must equal the number of settled λ below σ. If more are below,
- * a mode was missed: a fresh start block joins the basis and the iteration
- * goes on for the missing count, at most sturm_rounds times. A pivot too
- * small to trust moves σ up a little.
+ * put between the last returned λ and the next one (above each returned λ
+ * by more than its spread, how far it may lie from its eigenvalue), and the
+ * negative pivots of K − σ·M must equal the number of settled λ below σ.
+ * If more are below, a mode was missed: a fresh start block joins the
+ * basis and the iteration goes on for the missing count, at most
+ * sturm_rounds times. A pivot too small to trust moves σ up a little.
  *
  * The call runs in phases, one routine each: start (sizes, the one
  * allocation, the factor of K, the first block), the block step
@@ -180,7 +181,7 @@ bool allocate(lanczos_work &L)
     const int64_t hsize = static_cast<int64_t>(kmax) * kmax;
     /* The coefficients serve the basis and the locked vectors. */
     const int64_t csize = static_cast<int64_t>(kmax > L.nlock ? kmax : L.nlock) * b;
-    const int64_t total = usize + vsize + 3 * bsize + 3 * hsize + 2 * kmax + 2 * csize +
+    const int64_t total = usize + vsize + 3 * bsize + 3 * hsize + 3 * kmax + 2 * csize +
                           static_cast<int64_t>(b) * b + combine_rows * kmax + vector_rows * n;
     L.block = static_cast<double *>(zero_alloc(total, sizeof(double)));
     if (L.block == nullptr)
@@ -200,6 +201,7 @@ bool allocate(lanczos_work &L)
     L.S = take(hsize);
     L.theta = take(kmax);
     L.residual = take(kmax);
+    L.spread = take(kmax);
     L.C = take(csize);
     L.CT = take(csize);
     L.ST = take(hsize);
@@ -392,7 +394,8 @@ bool ritz_rows(lanczos_work &L, int32_t q, double *out, int64_t ldo)
  * rounding, which this measure does not assume. Only the wanted pairs are
  * measured: when all of them hold, run is returned whole (the pair beyond
  * places σ only). lambda and modes (room for want pairs) serve as work,
- * L.residual receives the measures. Returns step_interrupted when the poll
+ * L.residual receives the measures and L.spread how far each λ may lie
+ * from its eigenvalue (error_spread). Returns step_interrupted when the poll
  * said stop. */
 int32_t confirmed_run(lanczos_work &L, int32_t run, int32_t want, double tolerance,
                       double *lambda, double *modes)
@@ -403,7 +406,7 @@ int32_t confirmed_run(lanczos_work &L, int32_t run, int32_t want, double toleran
     for (int32_t j = 0; j < q; j++)
         lambda[j] = L.sigma + 1.0 / L.theta[j];
     if (!ritz_rows(L, q, modes, q) ||
-        !pencil_residuals(L.P, modes, q, lambda, q, L.residual, L.y, &L.work))
+        !pencil_residuals(L.P, modes, q, lambda, q, L.residual, L.y, &L.work, L.spread))
         return step_interrupted;
     for (int32_t j = 0; j < q; j++)
         if (!(L.residual[j] <= tolerance))
@@ -443,6 +446,8 @@ int32_t settle(lanczos_work &L, int32_t wn, double tolerance, int32_t want, int3
     const int32_t solved = ritz(L, count);
     if (solved != solver_done)
         return solved;
+    for (int32_t j = 0; j < L.kmax; j++)
+        L.spread[j] = NAN;
     int32_t s = wn == 0 ? count : settled_run(L, wn, tolerance);
     while (s > 0 && !L.nearest && !(L.theta[s - 1] > 0.0))
         s = s - 1;
@@ -526,7 +531,8 @@ int32_t restart_size(const lanczos_work &L, int32_t settled, int32_t target)
 /* The Sturm check of the run settled pairs, found of them wanted: σ
  * halfway to the next settled λ, at most sigma_widest_gap above λ_found,
  * or the larger of sigma_gap and sigma_tolerance_gaps·tolerance above
- * λ_found when there is none or it is nearer; the negative pivots of K − σ·M counted in
+ * λ_found when there is none or it is nearer, and above each returned λ by
+ * its spread (L.spread); the negative pivots of K − σ·M counted in
  * the factor's place (a pivot too small to trust moves σ up a little).
  * Returns 1 when the count equals the settled λ below σ, 0 when it is
  * larger or cannot be had (a mode was missed, or the count failed), −1
@@ -559,6 +565,16 @@ int32_t sturm_check(lanczos_work &L, const lanczos_shift &shift, int32_t run, in
         const double half = lp + 0.5 * (next - lp);
         if (half >= sigma)
             sigma = half < lp * (1.0 + sigma_widest_gap) ? half : lp * (1.0 + sigma_widest_gap);
+    }
+    /* A returned λ can lie far from its eigenvalue where its residual is
+     * small beside ‖K‖₁ but its mode carries little mass: σ between the
+     * two would count that eigenvalue as missing and the missing one as
+     * found. σ stays clear of each returned λ by its spread. */
+    for (int32_t i = 0; i < found; i++) {
+        const double l = L.sigma + 1.0 / L.theta[i];
+        const double clear = (l + L.spread[i]) * (1.0 + gap);
+        if (std::isfinite(clear) && clear > sigma)
+            sigma = clear;
     }
     if (!std::isnan(shift.check))
         sigma = shift.check;

@@ -32,6 +32,8 @@ struct lanczos_work {
     double *S;        /* its eigenvectors, kmax × kmax */
     double *theta;    /* its eigenvalues, kmax */
     double *residual; /* explicit backward errors of the Ritz pairs, kmax */
+    double *spread;   /* how far their λ may lie from an eigenvalue, kmax;
+                       * NaN where not measured in the last settle */
     double *C;        /* coefficients, kmax × b */
     double *CT;       /* C transposed */
     double *ST;       /* S transposed, for the Ritz vectors */

@@ -63,10 +63,11 @@ int32_t pencil_m_block(const km_pencil &P, const double *X, double *Y, int32_t w
 int32_t pencil_m_vector(const km_pencil &P, const double *X, double *y, int32_t m, int32_t j,
                         thread_team *team, int64_t *meter);
 /* pair_residuals of the first count vectors of X (stride m) on either
- * storage; work 2·n doubles. Returns 1, or 0 when the poll said stop. */
+ * storage, spread as there; work 2·n doubles. Returns 1, or 0 when the poll
+ * said stop. */
 int32_t pencil_residuals(const km_pencil &P, const double *X, int32_t m, const double *lambda,
                          int32_t count, double *residual, double *work,
-                         int64_t *meter = nullptr);
+                         int64_t *meter = nullptr, double *spread = nullptr);
 /* m_normalise_columns on either storage; work n doubles (sparse only).
  * Returns 1, or 0 when work is needed and NULL. */
 int32_t pencil_m_normalise(const km_pencil &P, double *X, int32_t nc, double *work);

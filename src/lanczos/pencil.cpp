@@ -42,11 +42,12 @@ int32_t pencil_m_vector(const km_pencil &P, const double *X, double *y, int32_t 
 }
 
 int32_t pencil_residuals(const km_pencil &P, const double *X, int32_t m, const double *lambda,
-                         int32_t count, double *residual, double *work, int64_t *meter)
+                         int32_t count, double *residual, double *work, int64_t *meter,
+                         double *spread)
 {
     if (P.sparse == nullptr)
         return pair_residuals(P.K, P.M, P.n, P.hbw, P.hbw_m, X, m, lambda, count, residual,
-                              work, meter);
+                              work, meter, spread);
     const csc_view K = k_view(*P.sparse), M = m_view(*P.sparse);
     /* The norms take their sums in work before the products need it. */
     const double norm_k = sparse_norm1(K, work), norm_m = sparse_norm1(M, work);
@@ -56,6 +57,8 @@ int32_t pencil_residuals(const km_pencil &P, const double *X, int32_t m, const d
             !sparse_vector_product(M, X, mx, m, j, meter))
             return 0;
         residual[j] = backward_error(kx, mx, X, P.n, m, j, lambda[j], norm_k, norm_m);
+        if (spread != nullptr)
+            spread[j] = error_spread(kx, mx, X, P.n, m, j, lambda[j]);
     }
     return 1;
 }

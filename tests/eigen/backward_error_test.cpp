@@ -130,17 +130,57 @@ TEST(PairResiduals, PerturbedVectorsGiveTheDenseFormula)
         for (int32_t k = 0; k < m; k++)
             X[i * m + k] = std::sin(1.0 + i + 2.5 * k) * (k + 1.5);
 
-    std::vector<double> residual(m, -1.0), work(2 * n);
+    std::vector<double> residual(m, -1.0), spread(m, -1.0), work(2 * n);
     pair_residuals(K.data(), M.data(), n, hbw_k, hbw_m, X.data(), m, lambda, count,
-                   residual.data(), work.data());
+                   residual.data(), work.data(), nullptr, spread.data());
     for (int32_t k = 0; k < count; k++) {
         std::vector<double> x(n);
         for (int32_t i = 0; i < n; i++)
             x[i] = X[i * m + k];
         const double want = dense_residual(dK, dM, n, x, lambda[k]);
         EXPECT_NEAR(residual[k], want, 1e-13 * want) << k;
+        /* spread = η·(‖K‖₁ + |λ|·‖M‖₁)·‖x‖² / (xᵀ·M·x) */
+        double xx = 0.0, xmx = 0.0;
+        for (int32_t i = 0; i < n; i++) {
+            double mx = 0.0;
+            for (int32_t j = 0; j < n; j++)
+                mx += dM[static_cast<size_t>(i) * n + j] * x[j];
+            xx += x[i] * x[i];
+            xmx += x[i] * mx;
+        }
+        const double kappa =
+            (dense_norm1(dK, n) + std::fabs(lambda[k]) * dense_norm1(dM, n)) * xx / xmx;
+        if (xmx > 0.0)
+            EXPECT_NEAR(spread[k], want * kappa, 1e-12 * want * kappa) << k;
+        else
+            EXPECT_EQ(spread[k], INFINITY) << k;
     }
     EXPECT_EQ(residual[2], -1.0); /* beyond count: not written */
+    EXPECT_EQ(spread[2], -1.0);
+}
+
+/* A stiff DOF beside two soft ones of nearly equal eigenvalues: a vector
+ * that mixes the soft modes has a backward error far below a usual
+ * tolerance, yet its Rayleigh quotient lies well off both eigenvalues. Its
+ * spread covers the distance to the nearest one (M = I, where the bound is
+ * rigorous), and a true pair's spread is at rounding level. */
+TEST(PairResiduals, SpreadCoversAMixtureOfSmallBackwardError)
+{
+    const int32_t n = 3, m = 2;
+    const double K[n] = {1e9, 1.0, 1.1}, M[n] = {1.0, 1.0, 1.0};
+    const double X[n * m] = {0.0, 0.0, 1.0, 1.0, 0.3, 0.0};
+    const double rayleigh = (1.0 + 1.1 * 0.09) / 1.09;
+    const double lambda[m] = {rayleigh, 1.0};
+    double residual[m], spread[m], work[2 * n];
+    pair_residuals(K, M, n, 1, 1, X, m, lambda, m, residual, work, nullptr, spread);
+    EXPECT_LT(residual[0], 1e-10);
+    const double distance = std::fabs(rayleigh - 1.0) < std::fabs(rayleigh - 1.1)
+                                ? std::fabs(rayleigh - 1.0)
+                                : std::fabs(rayleigh - 1.1);
+    EXPECT_GT(distance, 5e-3);
+    EXPECT_GE(spread[0], distance);
+    EXPECT_EQ(residual[1], 0.0);
+    EXPECT_EQ(spread[1], 0.0);
 }
 
 } // namespace
