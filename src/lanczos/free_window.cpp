@@ -342,6 +342,8 @@ bool near_shift(const km_pencil &P, double sigma, double *under, double *over, i
  * it by rounding, or a mode the run missed. The pairs are the lowest r when
  * the count just above the highest of them (λ_top, nudged up while
  * untrusted) is r; *o receives that count in place of the threshold's.
+ * That count lies as near zero as the threshold's, where K − σ·M is nearly
+ * singular: its pivots are held to the same bound, rigid_tiny_pivot.
  * Returns solver_done, or the cause of a failed count. */
 int32_t recheck_rigid(const km_pencil &P, double top, int32_t r, lanczos_outcome *o)
 {
@@ -349,7 +351,7 @@ int32_t recheck_rigid(const km_pencil &P, double top, int32_t r, lanczos_outcome
     if (!(sigma > 0.0))
         return solver_done;
     int32_t count = 0;
-    const int32_t got = count_near(P, &sigma, sturm_tiny_pivot, 1.0 + bound_nudge, &count);
+    const int32_t got = count_near(P, &sigma, rigid_tiny_pivot, 1.0 + bound_nudge, &count);
     if (got < 0)
         return count_failure();
     if (got == 1) {
@@ -422,7 +424,7 @@ int32_t cut_slice(const km_pencil &P, double a, int32_t na, int32_t wanted, doub
 
 /* The count lowest eigenvalues, all at most z, by a run at sigma (0, or
  * below zero with the nlock rigid modes locked, which count among them),
- * proved by that count.
+ * proved by that count; only pairs at most z are kept.
  * *o receives the run. Returns the solver_cause. */
 int32_t solve_bottom(runner &u, collector &c, double sigma, int32_t nlock, int32_t count,
                      double z, bool reuse, lanczos_outcome *o)
@@ -443,8 +445,15 @@ int32_t solve_bottom(runner &u, collector &c, double sigma, int32_t nlock, int32
     s.band_count = count;
     int32_t got = 0;
     const int32_t cause = run_at(u, c, s, count - nlock, 0, &got, o);
-    if (cause == solver_done)
-        take_pairs(c, got, got);
+    if (cause == solver_done) {
+        /* A run that missed one of its pairs returns the next one above z
+         * in its place: that one is outside the slice, and the check has
+         * failed. */
+        const int32_t kept = keep_inside(c, got, -INFINITY, z);
+        if (kept < got)
+            o->sturm_ok = 0;
+        take_pairs(c, kept, kept);
+    }
     return cause;
 }
 
