@@ -622,6 +622,8 @@ int32_t refill(lanczos_work &L, int32_t settled, int32_t want, int32_t *target,
     *target = missing + 1 < n ? missing + 1 : n;
     if (*target > kmax - restart_room * b)
         *target = kmax - restart_room * b > want ? kmax - restart_room * b : want;
+    if (*target < want)
+        *target = want;
     int32_t kept = step_interrupted;
     if (restart(L, settled < kmax - b ? settled : kmax - b))
         kept = lanczos_fresh_block(L, nullptr);
@@ -655,7 +657,9 @@ round_end sturm_round(lanczos_work &L, const lanczos_shift &shift, int32_t run, 
     const int32_t verdict = sturm_check(L, shift, run, found, tolerance, why);
     if (verdict < 0)
         return round_failed;
-    if (verdict > 0 || *rounds >= sturm_rounds)
+    /* A count that could not be had (pivots too small at every σ tried)
+     * tells nothing to go on for: the pairs stand unchecked. */
+    if (verdict > 0 || *rounds >= sturm_rounds || why->sturm < 0)
         return round_final;
     *rounds = *rounds + 1;
     *wn = refill(L, settled, want, target, why);
