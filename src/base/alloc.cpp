@@ -1,18 +1,20 @@
 /* Zero-filled allocation through calloc/free, with a failure seam for tests
- * and a count of live blocks. */
+ * and a count of live blocks (atomic: work left behind by a stop frees its
+ * block on a thread of its own). */
 #include "base.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
 namespace torvak {
 
 static int fail_countdown = 0; /* k: the k-th allocation from now fails */
-static int64_t live_blocks = 0;
+static std::atomic<int64_t> live_blocks{0};
 
 void alloc_fail_at(int k) { fail_countdown = k > 0 ? k : 0; }
 
-int64_t alloc_live_count(void) { return live_blocks; }
+int64_t alloc_live_count(void) { return live_blocks.load(); }
 
 void *zero_alloc(int64_t count, size_t size)
 {

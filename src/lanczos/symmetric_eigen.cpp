@@ -5,8 +5,11 @@
  * when all are wanted, else bisection (dstebz) and inverse iteration
  * (dstein) for the wanted ones, the back-transformation
  * (reduction_apply), the eigenvalues scaled back and sorted. Taken apart so
- * that the interrupt poll can be asked between and inside the steps; only
- * dlatrd's panel, dstemr, dstebz and dstein run without a question.
+ * that the interrupt poll can be asked between and inside the steps. Only
+ * dlatrd's panel runs without a question; dstemr, dstebz and dstein, which
+ * cannot be cut without changing what they compute, run on a thread of
+ * their own for a large matrix while the poll is asked, and a stop leaves
+ * them to finish alone (background_run).
  *   k      order
  *   a      k × k column-major (leading dimension lda), the lower triangle
  *          read and overwritten
@@ -20,11 +23,107 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <new>
 
+#include "base/background.h"
 #include "base/base.h"
 #include "lapack_calls.h"
 
 namespace torvak {
+
+namespace {
+
+/* The tridiagonal step at or above this share of the interrupt work, as
+ * background_share·k·count units, runs on a thread of its own. */
+constexpr int64_t background_share = 256;
+
+/* The eigenpairs of the tridiagonal matrix (d, e) with all the memory LAPACK
+ * needs, in one block that the job owns: dstemr for all of them when
+ * `all`, falling back (as dsyevr does) to dstebz and dstein for the index
+ * range, which is the way when not all are wanted. */
+struct tridiagonal_job {
+    lapack_int order, first, last, found, info, lwork, liwork;
+    bool all;
+    lapack_int tryrac; /* dstemr's: 1 when abstol asks for high relative accuracy */
+    double abstol;
+    double *d, *e, *dd, *ee, *w, *z, *work; /* z: order rows, stride order */
+    lapack_int *iwork, *isuppz;
+};
+
+void job_free(void *data) { zero_free(data); }
+
+tridiagonal_job *job_alloc(int32_t k, int32_t count, bool all, lapack_int tryrac, double abstol,
+                           const double *d, const double *e)
+{
+    const int64_t n = k, columns = all ? k : count;
+    const int64_t lwork = 26 * n + 64 * n - 5 * n, liwork = 10 * n;
+    const int64_t head = (static_cast<int64_t>(sizeof(tridiagonal_job)) + 7) / 8;
+    const int64_t integers = (liwork + 2 * n) * static_cast<int64_t>(sizeof(lapack_int));
+    const int64_t doubles = head + 5 * n + n * columns + lwork + (integers + 7) / 8;
+    double *block = static_cast<double *>(zero_alloc(doubles, sizeof(double)));
+    if (block == nullptr)
+        return nullptr;
+    tridiagonal_job *job = new (block) tridiagonal_job;
+    double *p = block + head;
+    job->d = p;
+    job->e = p + n;
+    job->dd = p + 2 * n;
+    job->ee = p + 3 * n;
+    job->w = p + 4 * n;
+    job->z = p + 5 * n;
+    job->work = job->z + n * columns;
+    job->iwork = reinterpret_cast<lapack_int *>(job->work + lwork);
+    job->isuppz = job->iwork + liwork;
+    job->order = k;
+    job->first = k - count + 1;
+    job->last = k;
+    job->found = 0;
+    job->info = 0;
+    job->lwork = static_cast<lapack_int>(lwork);
+    job->liwork = static_cast<lapack_int>(liwork);
+    job->all = all;
+    job->tryrac = tryrac;
+    job->abstol = abstol;
+    for (int64_t i = 0; i < n; i++)
+        job->d[i] = d[i];
+    for (int64_t i = 0; i + 1 < n; i++)
+        job->e[i] = e[i];
+    return job;
+}
+
+/* The LAPACK calls of the step, as dsyevr makes them. */
+void job_solve(void *data)
+{
+    tridiagonal_job *job = static_cast<tridiagonal_job *>(data);
+    const lapack_int order = job->order;
+    const double none = 0.0;
+    job->info = 0;
+    if (job->all) {
+        for (lapack_int i = 0; i + 1 < order; i++)
+            job->ee[i] = job->e[i];
+        for (lapack_int i = 0; i < order; i++)
+            job->dd[i] = job->d[i];
+        dstemr_("V", "A", &order, job->dd, job->ee, &none, &none, &job->first, &job->last,
+                &job->found, job->w, job->z, &order, &order, job->isuppz, &job->tryrac,
+                job->work, &job->lwork, job->iwork, &job->liwork, &job->info, 1, 1);
+        if (job->info == 0) {
+            job->found = order;
+            return;
+        }
+        job->info = 0;
+    }
+    lapack_int nsplit = 0;
+    lapack_int *iblock = job->iwork, *isplit = job->iwork + order,
+               *ifail = job->iwork + 2 * int64_t(order), *iw = job->iwork + 3 * int64_t(order);
+    dstebz_("I", "B", &order, &none, &none, &job->first, &job->last, &job->abstol, job->d,
+            job->e, &job->found, &nsplit, job->w, iblock, isplit, job->work, iw, &job->info, 1,
+            1);
+    if (job->info == 0)
+        dstein_(&order, job->d, job->e, &job->found, job->w, iblock, isplit, job->z, &order,
+                job->work, iw, ifail, &job->info);
+}
+
+} // namespace
 
 int32_t symmetric_eigen_top(int32_t k, double *a, int32_t lda, int32_t count, double *w,
                             double *z, int32_t ldz, int64_t *meter)
@@ -36,20 +135,16 @@ int32_t symmetric_eigen_top(int32_t k, double *a, int32_t lda, int32_t count, do
         z[0] = 1.0;
         return 1;
     }
-    const lapack_int order = k, lead = lda, lead_z = ldz, first = k - count + 1, last = k;
-    /* The work dsyevr was given: 26·k doubles and 10·k integers at least,
-     * and room for the blocked reduction. Its parts: the reflectors'
-     * factors, the tridiagonal matrix and a copy of it, then free work. */
-    const lapack_int lwork = 26 * order + 64 * order, liwork = 10 * order;
-    const int64_t integers = (liwork + 2 * static_cast<int64_t>(k)) * sizeof(lapack_int);
-    double *work = static_cast<double *>(
-        zero_alloc(lwork + (integers + sizeof(double) - 1) / sizeof(double), sizeof(double)));
+    const lapack_int order = k, lead = lda, first = k - count + 1, last = k;
+    /* The work dsyevr was given, with room for the blocked reduction: the
+     * reflectors' factors and the tridiagonal matrix, then free work (the
+     * tridiagonal step has a block of its own, tridiagonal_job). */
+    const lapack_int lwork = 26 * order + 64 * order;
+    double *work = static_cast<double *>(zero_alloc(lwork, sizeof(double)));
     if (work == nullptr)
         return 0;
-    lapack_int *iwork = reinterpret_cast<lapack_int *>(work + lwork);
-    lapack_int *isuppz = iwork + liwork;
-    double *tau = work, *d = work + k, *e = work + 2 * int64_t(k), *dd = work + 3 * int64_t(k),
-           *ee = work + 4 * int64_t(k), *free_work = work + 5 * int64_t(k);
+    double *tau = work, *d = work + k, *e = work + 2 * int64_t(k),
+           *free_work = work + 5 * int64_t(k);
     const int64_t free_length = lwork - 5 * int64_t(k);
     const int64_t back_length = lwork - 2 * int64_t(k); /* from e on */
 
@@ -58,7 +153,7 @@ int32_t symmetric_eigen_top(int32_t k, double *a, int32_t lda, int32_t count, do
     const double smlnum = safmin / eps, bignum = 1.0 / smlnum;
     const double rmin = std::sqrt(smlnum);
     const double rmax = std::fmin(std::sqrt(bignum), 1.0 / std::sqrt(std::sqrt(safmin)));
-    const double abstol = DBL_MIN, none = 0.0;
+    const double abstol = DBL_MIN;
     double abstll = abstol, sigma = 1.0;
     const double anrm = dlansy_("M", "L", &order, a, &lead, free_work, 1, 1);
     bool scaled = false;
@@ -82,40 +177,39 @@ int32_t symmetric_eigen_top(int32_t k, double *a, int32_t lda, int32_t count, do
     if (!tridiagonal_reduce(k, a, lda, d, e, tau, free_work, free_length, meter)) {
         status = -1;
     } else {
-        bool done = false;
-        if (first == 1 && last == order && lapack_tuning(10, "DSYEVR", "N", 1, 2, 3, 4) == 1) {
-            for (int32_t i = 0; i < k - 1; i++)
-                ee[i] = e[i];
-            for (int32_t i = 0; i < k; i++)
-                dd[i] = d[i];
-            lapack_int tryrac = abstol <= 2.0 * order * eps ? 1 : 0;
-            const lapack_int fl = static_cast<lapack_int>(free_length);
-            dstemr_("V", "A", &order, dd, ee, &none, &none, &first, &last, &found, w, z,
-                    &lead_z, &order, isuppz, &tryrac, free_work, &fl, iwork, &liwork, &info, 1,
-                    1);
-            if (info == 0) {
-                found = order;
-                done = true;
-                status = reduction_apply(k, found, a, lda, tau, z, ldz, e, back_length, meter);
-            }
-            info = 0;
-        }
-        if (!done) {
-            lapack_int nsplit = 0;
-            lapack_int *iblock = iwork, *isplit = iwork + k, *ifail = iwork + 2 * int64_t(k),
-                       *iw = iwork + 3 * int64_t(k);
-            dstebz_("I", "B", &order, &none, &none, &first, &last, &abstll, d, e, &found,
-                    &nsplit, w, iblock, isplit, free_work, iw, &info, 1, 1);
-            if (meter != nullptr && interrupt_after(meter, 64 * int64_t(k) * count))
-                status = -1;
-            if (status == 1 && info == 0) {
-                dstein_(&order, d, e, &found, w, iblock, isplit, z, &lead_z, free_work, iw,
-                        ifail, &info);
-                if (meter != nullptr && interrupt_after(meter, 4 * int64_t(k) * count))
+        const bool all =
+            first == 1 && last == order && lapack_tuning(10, "DSYEVR", "N", 1, 2, 3, 4) == 1;
+        const lapack_int tryrac = abstol <= 2.0 * order * eps ? 1 : 0;
+        tridiagonal_job *job = job_alloc(k, count, all, tryrac, abstll, d, e);
+        if (job == nullptr) {
+            status = 0;
+        } else {
+            /* A large one runs on a thread of its own, so that the poll
+             * can be asked while LAPACK works. */
+            const bool large =
+                meter != nullptr && background_share * int64_t(k) * count >= chunk_work();
+            if (large && background_run(job_solve, job, job_free) == 0) {
+                status = -1; /* the job frees itself when it ends */
+            } else {
+                if (!large)
+                    job_solve(job);
+                found = job->found;
+                info = job->info;
+                if (info == 0 && found == count) {
+                    for (lapack_int j = 0; j < found; j++) {
+                        w[j] = job->w[j];
+                        for (int32_t i = 0; i < k; i++)
+                            z[i + static_cast<int64_t>(j) * ldz] =
+                                job->z[i + static_cast<int64_t>(j) * k];
+                    }
+                }
+                job_free(job);
+                if (meter != nullptr && interrupt_after(meter, 64 * int64_t(k) * count))
                     status = -1;
+                if (status == 1 && info == 0 && found == count)
+                    status =
+                        reduction_apply(k, found, a, lda, tau, z, ldz, e, back_length, meter);
             }
-            if (status == 1 && info == 0)
-                status = reduction_apply(k, found, a, lda, tau, z, ldz, e, back_length, meter);
         }
     }
     if (status == 1 && (info != 0 || found != count))

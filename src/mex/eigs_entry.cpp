@@ -169,6 +169,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     warnings.count = 0;
     interrupt_reset();
     set_interrupt_poll(poll_host);
+    watch_unload();
     set_report_writer(write_nowhere);
     try {
         ok = run_call(nlhs, plhs, nrhs, prhs);

@@ -1,11 +1,13 @@
-/* The host side that both MEX entries share: the interrupt poll, the
- * conversion of numeric and logical inputs to doubles, the presentation of
- * an options struct's fields, the outputs and the report's writers
- * (host_io.h). */
+/* The host side that both MEX entries share: the interrupt poll, the exit
+ * handler, the conversion of numeric and logical inputs to doubles, the
+ * presentation of an options struct's fields, the outputs and the report's
+ * writers (host_io.h). */
 #include "host_io.h"
 
 #include <cstdlib>
 #include <exception>
+
+#include "base/background.h"
 
 #if defined(TORVAK_HOST_OCTAVE)
 #include "octave/quit.h"
@@ -65,6 +67,15 @@ static void hand_back_host_exit(void) {}
 int32_t poll_host(void) { return 0; }
 static void hand_back_host_exit(void) {}
 #endif
+
+static void drain_at_exit(void) { torvak::background_drain(); }
+
+void watch_unload(void)
+{
+    static bool watched = false;
+    if (!watched)
+        watched = mexAtExit(drain_at_exit) == 0;
+}
 
 void finish_call(int ok, const call_error &error, const call_warnings &warnings)
 {

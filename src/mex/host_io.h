@@ -22,6 +22,9 @@ static_assert(sizeof(mwIndex) == sizeof(int64_t), "64-bit sparse indices expecte
 /* The core's interrupt poll over the host's flag (Octave: a signal caught,
  * an interrupt told from a request to terminate; MATLAB: libut's query). */
 int32_t poll_host(void);
+/* Registers, once per module, the exit handler that waits for work a stop
+ * left behind (background_drain) before the host unloads the module. */
+void watch_unload(void);
 /* Ends a call once it has released everything: hands a request to
  * terminate that the poll kept back to the host (Octave rethrows it), else
  * raises the error (ok 0) with its identifier, or the warnings. */

@@ -225,6 +225,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     TEST_SEAM(begin);
     interrupt_reset();
     set_interrupt_poll(poll_host);
+    watch_unload();
     try {
         ok = run_call(nlhs, plhs, nrhs, prhs);
     } catch (...) {

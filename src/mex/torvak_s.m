@@ -412,9 +412,11 @@
 %   100 000 DOFs); the factorisations and the solves look for it after
 %   every supernode. With solver 'lanczos' the small projected eigenvalue
 %   problem is asked between its LAPACK steps; its tridiagonal eigenvalue
-%   step runs without a question: about 0.1 s for a basis of 600 vectors
-%   (some 300 modes), 0.8 s at 1200 and 6 s at 2400 with the reference
-%   LAPACK.
+%   step (0.1 s for a basis of 600 vectors, some 300 modes, 0.8 s at 1200
+%   and 6 s at 2400 with the reference LAPACK) runs on a thread of its own
+%   for a large basis while the call keeps looking for Ctrl-C: the call
+%   ends at once, and that step finishes in the background (it uses a core
+%   until then; clear torvak_s waits for it).
 %
 %   ELEMENT TYPES
 %
