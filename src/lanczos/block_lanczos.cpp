@@ -791,8 +791,11 @@ int32_t shifted_lanczos(const km_pencil &P, const lanczos_shift &shift, int32_t 
         if (settling != solver_done)
             return release(L, settling == solver_interrupted ? stop_cause(L) : settling);
 
+        /* Held back too often: the pairs that hold are the result, but
+         * only from a settle that measured them (the target settled), never
+         * the bound's run of one that did not. */
         held_back = settled >= target && run < target ? held_back + 1 : held_back;
-        bool check = run >= target || held_back > held_back_settles;
+        bool check = run >= target || (held_back > held_back_settles && settled >= target);
         if (!check && wn == 0) {
             /* Invariant below the target: go on from a fresh direction, if
              * A's range has one left. */
