@@ -37,31 +37,27 @@ int32_t solver_status(int32_t cause, int32_t neig)
     }
 }
 
-/* Marks a pair that repeats an earlier one: its vector far from
- * M-orthogonal (|cosine| above repeat_cosine) to an earlier pair's, as
- * inverse iteration can return when the masses span many decades. Distinct
- * eigenpairs, repeated eigenvalues included, have M-orthogonal vectors,
- * whatever their eigenvalues: a mixture of the modes of a cluster has a
- * Rayleigh quotient inside it and a small backward error, so only the angle
- * tells it from a mode. Each pair is compared with every earlier one kept.
- * A repeat's residual becomes +Inf, so that keep_true_pairs drops it.
- *   work   nred + 2·nconv doubles (nconv ≤ nred)
- *   meter  the interrupt meter, advanced in the products and the sums
- * Returns the repeats, or −1 when the poll said stop. */
-constexpr double repeat_cosine = 0.5;
-int32_t mark_repeats(const km_pencil &P, const double *modes, int32_t nconv, double bound,
-                     double *residual, double *work, int64_t *meter)
+/* The M-inner products of the pairs that mark_repeats compares:
+ * G[j·nconv + i] = x_iᵀ·M·x_j for i ≤ j, each sum over the rows in
+ * ascending order. Band storage takes them all in one pass over M per tile
+ * of vectors (m_gram_upper); sparse storage forms M·x_j of the pairs whose
+ * residual meets bound, one at a time, and their sums in blocks of rows
+ * between polls. The same sums either way.
+ *   work   nred doubles (sparse storage)
+ * Returns 1, or 0 when the poll said stop. */
+int32_t pair_gram(const km_pencil &P, const double *modes, int32_t nconv, double bound,
+                  const double *residual, double *G, double *work, int64_t *meter)
 {
+    if (P.sparse == nullptr)
+        return m_gram_upper(P.M, P.n, P.hbw_m, modes, nconv, nconv, G, meter);
     const int32_t nred = P.n;
-    int32_t repeats = 0;
-    double *mj = work, *norm = work + nred, *dot = norm + nconv;
+    double *mj = work;
     for (int32_t j = 0; j < nconv; j++) {
         if (!(residual[j] <= bound))
             continue;
         if (pencil_m_vector(P, modes, mj, nconv, j, nullptr, meter) == 0)
-            return -1;
-        /* x_iᵀ·(M·x_j) for all i ≤ j at once, each sum over the rows in
-         * ascending order, in blocks of rows between polls. */
+            return 0;
+        double *dot = G + static_cast<int64_t>(j) * nconv;
         for (int32_t i = 0; i <= j; i++)
             dot[i] = 0.0;
         const int64_t rows = items_in_work(j + 1, chunk_work());
@@ -73,12 +69,42 @@ int32_t mark_repeats(const km_pencil &P, const double *modes, int32_t nconv, dou
                     dot[i] = dot[i] + x[i] * mj[r];
             }
             if (meter != nullptr && interrupt_after(meter, (stop - first) * (j + 1)))
-                return -1;
+                return 0;
         }
-        norm[j] = dot[j];
+    }
+    return 1;
+}
+
+/* Marks a pair that repeats an earlier one: its vector far from
+ * M-orthogonal (|cosine| above repeat_cosine) to an earlier pair's, as
+ * inverse iteration can return when the masses span many decades. Distinct
+ * eigenpairs, repeated eigenvalues included, have M-orthogonal vectors,
+ * whatever their eigenvalues: a mixture of the modes of a cluster has a
+ * Rayleigh quotient inside it and a small backward error, so only the angle
+ * tells it from a mode. Each pair is compared with every earlier one kept.
+ * A repeat's residual becomes +Inf, so that keep_true_pairs drops it.
+ *   work   nconv² + nred doubles: the inner products (pair_gram), then its
+ *          work
+ *   meter  the interrupt meter, advanced in the products and the sums
+ * Returns the repeats, or −1 when the poll said stop. */
+constexpr double repeat_cosine = 0.5;
+int32_t mark_repeats(const km_pencil &P, const double *modes, int32_t nconv, double bound,
+                     double *residual, double *work, int64_t *meter)
+{
+    double *G = work;
+    if (pair_gram(P, modes, nconv, bound, residual, G,
+                  work + static_cast<int64_t>(nconv) * nconv, meter) == 0)
+        return -1;
+    int32_t repeats = 0;
+    for (int32_t j = 0; j < nconv; j++) {
+        if (!(residual[j] <= bound))
+            continue;
+        const double *dot = G + static_cast<int64_t>(j) * nconv;
         for (int32_t i = 0; i < j; i++)
             if (residual[i] <= bound &&
-                std::fabs(dot[i]) > repeat_cosine * std::sqrt(norm[i] * norm[j])) {
+                std::fabs(dot[i]) >
+                    repeat_cosine *
+                        std::sqrt(G[static_cast<int64_t>(i) * nconv + i] * dot[j])) {
                 residual[j] = INFINITY;
                 repeats = repeats + 1;
                 break;
@@ -229,16 +255,17 @@ int32_t solve_pencil(const km_pencil &P, int32_t neig, const analysis_options &o
     /* Only true eigenpairs leave: each pair's backward error, measured on
      * the unit-length vectors, must meet residual_bound. What the mass count
      * cannot see (a rank-deficient M with a positive diagonal) ends here. */
+    const int64_t gram = static_cast<int64_t>(nconv) * nconv;
     double *check = static_cast<double *>(
-        zero_alloc(2 * (static_cast<int64_t>(nred) + nconv) + nconv, sizeof(double)));
-    /* check: work for the residuals (2·nred doubles) and the repeat test
-     * (nred + 2·nconv), then the residuals. */
+        zero_alloc(2 * static_cast<int64_t>(nred) + gram + nconv, sizeof(double)));
+    /* check: work for the residuals (2·nred doubles) or for the repeat test
+     * (nconv² + nred), then the residuals. */
     if (check == nullptr) {
         notify(notify_error, error_solver);
         *status = status_no_memory;
         return 0;
     }
-    double *measured = check + 2 * (static_cast<int64_t>(nred) + nconv);
+    double *measured = check + 2 * static_cast<int64_t>(nred) + gram;
     /* The test reads K and M once more per pair: on a large model that is
      * long enough to need the interrupt meter. */
     int64_t meter = 0;

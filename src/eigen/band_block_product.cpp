@@ -37,30 +37,13 @@ const int64_t parts_per_chunk = 64;
 /* Vectors of such a group: whole tiles of the widest kind at least */
 const int64_t group_multiple = 8;
 
-/* Row i of y for the T vectors k0 … k0 + T − 1, summed in t[], which the
- * compiler keeps in vector registers. */
+/* Row i of y for the T vectors k0 … k0 + T − 1. */
 template <int T> void row_tile(const product_args &p, int64_t i, int64_t k0)
 {
-    const double *__restrict a = p.a;
-    const double *x = p.x + k0;
-    const int64_t w = p.w, m = p.m;
-    const int64_t top = i - w + 1 > 0 ? i - w + 1 : 0;
-    const int64_t end = p.n - 1 < i + w - 1 ? p.n - 1 : i + w - 1;
     double t[T];
+    band_row_tile<T>(p.a, p.x + k0, p.n, p.w, p.m, i, t);
     for (int q = 0; q < T; q++)
-        t[q] = 0.0;
-    for (int64_t r = top; r < i; r++) {
-        const double f = a[r * w + (i - r)];
-        for (int q = 0; q < T; q++)
-            t[q] = t[q] + f * x[r * m + q];
-    }
-    for (int64_t c = i; c <= end; c++) {
-        const double f = a[i * w + (c - i)];
-        for (int q = 0; q < T; q++)
-            t[q] = t[q] + f * x[c * m + q];
-    }
-    for (int q = 0; q < T; q++)
-        p.y[i * m + k0 + q] = t[q];
+        p.y[i * p.m + k0 + q] = t[q];
 }
 
 void product_rows(void *context, int32_t part, int32_t)

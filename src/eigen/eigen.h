@@ -82,12 +82,21 @@ void normalise_columns(double *X, int32_t n, int32_t nc);
 /* Scales each of the nc vectors of X (stride nc) to xᵀ·M·x = 1. */
 void m_normalise_columns(double *X, const double *M, int32_t n, int32_t hbw_m, int32_t nc);
 
+/* G[j·count + i] = x_iᵀ·M·x_j for 0 ≤ i ≤ j < count of the vectors of X
+ * (n rows, stride m), each sum over the rows ascending as m_inner_product
+ * forms it; G holds count² doubles, those below the diagonal untouched.
+ * meter: NULL, or the interrupt meter of the caller. Returns 1, or 0 when
+ * the poll said stop (G then incomplete). */
+int32_t m_gram_upper(const double *M, int32_t n, int32_t hbw_m, const double *X, int32_t m,
+                     int32_t count, double *G, int64_t *meter = nullptr);
+
 /* Largest column sum of magnitudes of a symmetric band matrix. */
 double band_norm1(const double *a, int32_t n, int32_t hbw);
 
 /* Backward error ‖K·x − λ·M·x‖ / ((‖K‖₁ + |λ|·‖M‖₁)·‖x‖) of the first count
- * vectors of X (stride m) with their lambda; work: 2·n doubles. meter: NULL,
- * or the interrupt meter of the caller, advanced inside the products;
+ * vectors of X (stride m) with their lambda; work: not used (the products
+ * are summed as they are formed; the pencil's callers pass 2·n doubles for
+ * either storage). meter: NULL, or the interrupt meter of the caller;
  * spread: NULL, or count values of error_spread. Returns 1, or 0 when the
  * poll said stop (residual then incomplete). */
 int32_t pair_residuals(const double *K, const double *M, int32_t n, int32_t hbw_k,

@@ -38,6 +38,8 @@ int32_t result_code(int32_t cause)
 }
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
+/* What a kernel leaves where it writes nothing. */
+const double untouched_value = -7.5e300;
 const int32_t team_sizes[] = {1, 2, 3, 8};
 /* The work of a chunk: interrupt_work, and few enough units that the
  * small problems below have many chunks of a row or a few each. */
@@ -153,6 +155,77 @@ TEST(Differential, BlockAndVectorProducts)
                 }
                 EXPECT_EQ(never.asked_off_thread(), 0) << what;
             }
+    }
+}
+
+/* The measures of computed pairs, which sum the products of a tile of
+ * vectors as they are formed, against the literal row sums one vector at a
+ * time: the backward errors and spreads as backward_error and
+ * error_spread give them from whole products, the M-inner products in
+ * ascending row order, byte for byte; entries of G below the diagonal and
+ * results beyond count untouched. M of the half bandwidth given, narrower
+ * or diagonal; count below m leaves vectors out. */
+TEST(Differential, PairResidualsAndGramOfTheSums)
+{
+    struct pair_shape {
+        int32_t n, hbw_k, hbw_m, m, count;
+    };
+    const pair_shape cases[] = {{1, 1, 1, 1, 1},   {2, 3, 1, 3, 3},     {5, 8, 8, 3, 2},
+                                {9, 4, 2, 11, 11}, {40, 5, 5, 15, 15},  {64, 12, 1, 7, 7},
+                                {300, 20, 20, 10, 10}, {311, 33, 9, 17, 13}, {2051, 7, 7, 5, 5}};
+    std::mt19937_64 gen(17);
+    for (const pair_shape &c : cases) {
+        const doubles K = random_band(gen, c.n, c.hbw_k, false);
+        const doubles M = random_band(gen, c.n, c.hbw_m, true);
+        const doubles X = random_block(gen, c.n, c.m);
+        doubles lambda(c.m);
+        for (int32_t j = 0; j < c.m; j++)
+            lambda[j] = 0.25 + 1.5 * j - (j == 1 ? 4.0 : 0.0); /* one negative */
+        const double norm_k = band_norm1(K.data(), c.n, c.hbw_k);
+        const double norm_m = band_norm1(M.data(), c.n, c.hbw_m);
+        doubles residual(c.m, untouched_value), spread(c.m, untouched_value);
+        doubles G(static_cast<size_t>(c.m) * c.m, untouched_value);
+        for (int32_t j = 0; j < c.count; j++) {
+            doubles kx(c.n), mx(c.n);
+            for (int32_t i = 0; i < c.n; i++) {
+                kx[i] = reference_band_row_sum(K.data(), X.data(), c.n, c.hbw_k, c.m, i, j);
+                mx[i] = reference_band_row_sum(M.data(), X.data(), c.n, c.hbw_m, c.m, i, j);
+            }
+            residual[j] = backward_error(kx.data(), mx.data(), X.data(), c.n, c.m, j,
+                                         lambda[j], norm_k, norm_m);
+            spread[j] = error_spread(kx.data(), mx.data(), X.data(), c.n, c.m, j, lambda[j]);
+            for (int32_t i = 0; i <= j; i++) {
+                double dot = 0.0;
+                for (int32_t r = 0; r < c.n; r++)
+                    dot = dot + X[static_cast<size_t>(r) * c.m + i] * mx[r];
+                G[static_cast<size_t>(j) * c.count + i] = dot;
+            }
+        }
+        for (int64_t units : chunk_units) {
+            const chunk_work_scope cut(units);
+            const std::string what = "n " + std::to_string(c.n) + " hbw " +
+                                     std::to_string(c.hbw_k) + "/" + std::to_string(c.hbw_m) +
+                                     " count " + std::to_string(c.count) + " chunk " +
+                                     std::to_string(units);
+            scripted_poll never(0);
+            int64_t meter = meter_start;
+            doubles got(c.m, untouched_value), got_spread(c.m, untouched_value);
+            EXPECT_EQ(pair_residuals(K.data(), M.data(), c.n, c.hbw_k, c.hbw_m, X.data(), c.m,
+                                     lambda.data(), c.count, got.data(), nullptr, &meter,
+                                     got_spread.data()),
+                      1)
+                << what;
+            EXPECT_TRUE(same_bytes(got, residual)) << what;
+            EXPECT_TRUE(same_bytes(got_spread, spread)) << what;
+            meter = meter_start;
+            doubles gram(G.size(), untouched_value);
+            EXPECT_EQ(m_gram_upper(M.data(), c.n, c.hbw_m, X.data(), c.m, c.count, gram.data(),
+                                   &meter),
+                      1)
+                << what;
+            EXPECT_TRUE(same_bytes(gram, G)) << what;
+            EXPECT_GT(never.asked(), 0) << what;
+        }
     }
 }
 

@@ -202,7 +202,8 @@ TEST(KernelInterrupt, YesInTheBackSweepLeavesTheRowsAboveUnsolved)
 }
 
 /* Gram–Schmidt forms M·X first: a yes after its first chunk ends the call
- * before any vector is touched. */
+ * before any vector is touched. The M-inner products of the pairs stop
+ * after their first chunk alike. */
 TEST(KernelInterrupt, GramSchmidtStopsInsideItsFirstProduct)
 {
     const int32_t n = 2000, hbw = 20, m = 12;
@@ -227,6 +228,16 @@ TEST(KernelInterrupt, GramSchmidtStopsInsideItsFirstProduct)
         for (double r : R)
             EXPECT_EQ(r, untouched);
     }
+    /* The M-inner products of the same block end after the first chunk
+     * too, with 0: the second tile (vectors 8 … 11) is never started. */
+    scripted_poll poll(1);
+    int64_t meter = interrupt_work - 1;
+    doubles G(static_cast<size_t>(m) * m, untouched);
+    EXPECT_EQ(m_gram_upper(M.data(), n, hbw, X.data(), m, m, G.data(), &meter), 0);
+    EXPECT_EQ(poll.asked(), 1);
+    for (int32_t j = 8; j < m; j++)
+        for (int32_t i = 0; i <= j; i++)
+            EXPECT_EQ(G[static_cast<size_t>(j) * m + i], untouched) << j << " " << i;
 }
 
 /* The residuals of a yes inside the products of the first pair: none is
