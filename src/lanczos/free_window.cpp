@@ -259,12 +259,15 @@ int32_t count_near(const km_pencil &P, double *sigma, double tiny, double factor
  * pivot too small at every shift nearby (a DOF with neither stiffness nor
  * mass, or rounding of a pencil many decades wide). The row and pivot of
  * that pivot into *refusal, by the factorisation that reports them with
- * the pivot test tiny (row −1 when it passes). Returns solver_refused, or
- * the cause of a failure. */
+ * the pivot test tiny (row −1 when it passes). Returns solver_refused,
+ * solver_overflow when K − σ·M lies beyond the range of doubles (its rows'
+ * sums, the pivot test's measure, overflow), or the cause of a failure. */
 int32_t refuse_at(const km_pencil &P, double sigma, band_refusal *refusal,
                   double tiny = sturm_tiny_pivot)
 {
     *refusal = {-1, 0.0};
+    if (!pencil_shift_finite(P, sigma))
+        return solver_overflow;
     if (P.sparse == nullptr) {
         double *work = static_cast<double *>(
             zero_alloc(static_cast<int64_t>(P.n) * P.hbw, sizeof(double)));
@@ -613,7 +616,10 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
                 const int32_t cause = refuse_at(P, hi, &why->run.refusal);
                 /* K − σ·M beyond the range of doubles: the end lies above
                  * every eigenvalue the pencil can hold, as Inf does. */
-                if (cause != solver_refused || std::isfinite(why->run.refusal.pivot))
+                const bool beyond = cause == solver_overflow ||
+                                    (cause == solver_refused &&
+                                     !std::isfinite(why->run.refusal.pivot));
+                if (!beyond)
                     return cause;
                 why->run.refusal = {-1, 0.0};
                 hi = INFINITY;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "base/base.h"
@@ -297,6 +298,24 @@ TEST(SpectrumLanczos, AnEndBeyondTheDoublesIsOpenAbove)
     EXPECT_EQ(r.why.run.sturm_ok, 1);
     for (int32_t j = 0; j < 5; j++)
         EXPECT_NEAR(r.lambda[j], exact[10 + j], 1e-10 * exact[10 + j]) << j;
+}
+
+/* A lower end so high that K − σ·M holds finite entries whose rows' sums
+ * overflow: no pivot test can be made there, which says nothing of K. The
+ * call ends in overflow, not in a refusal of K. */
+TEST(SpectrumLanczos, ALowerEndBeyondTheDoublesIsOverflowNotRefusal)
+{
+    const pencil p = soft_spring_beam(10, 1.0, 1.0, 1.0, 1.0);
+    double largest = 0.0;
+    for (int32_t i = 0; i < p.n; i++)
+        largest = std::max(largest, p.M[static_cast<size_t>(i) * p.hbw]);
+    const double lo = 0.9 * std::numeric_limits<double>::max() / largest;
+    for (bool bounded : {false, true}) {
+        SCOPED_TRACE(bounded ? "bounded" : "open above");
+        const spectrum_result r = run(p, {0, 1, lo, bounded ? 2.0 * lo : INFINITY}, 3);
+        EXPECT_EQ(r.cause, solver_overflow);
+        EXPECT_EQ(r.nconv, 0);
+    }
 }
 
 TEST(SpectrumLanczos, FreeWindowFromZeroIncludesTheRigidModes)
