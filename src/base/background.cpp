@@ -47,6 +47,7 @@ std::mutex list_lock;
 std::condition_variable list_changed;
 std::vector<left_thread> left;
 int32_t pending = 0;
+std::atomic<int32_t> running{0};
 
 void run_task(task *t)
 {
@@ -64,6 +65,7 @@ void run_task(task *t)
     t->release(t->data);
     std::atomic<bool> *ended = t->ended;
     delete t;
+    running.fetch_sub(1);
     std::lock_guard<std::mutex> hold(list_lock);
     pending = pending - 1;
     ended->store(true);
@@ -99,7 +101,7 @@ int32_t background_run(background_work work, void *data, background_work release
     task *t = new (std::nothrow) task;
     std::atomic<bool> *ended = new (std::nothrow) std::atomic<bool>(false);
     std::thread thread;
-    bool started = false;
+    bool started = false, counted = false;
     if (t != nullptr && ended != nullptr) {
         t->work = work;
         t->data = data;
@@ -112,9 +114,13 @@ int32_t background_run(background_work work, void *data, background_work release
                 std::lock_guard<std::mutex> hold(list_lock);
                 left.reserve(left.size() + 1);
             }
+            running.fetch_add(1);
+            counted = true;
             thread = std::thread(run_task, t);
             started = true;
         } catch (...) {
+            if (counted)
+                running.fetch_sub(1);
             started = false;
         }
     }
@@ -146,15 +152,24 @@ int32_t background_run(background_work work, void *data, background_work release
     thread.join();
     delete t;
     delete ended;
+    running.fetch_sub(1);
     return 1;
 }
 
 void background_drain(void) { reap(true); }
+
+static int64_t floor_units = interrupt_work;
+
+int64_t background_floor(void) { return floor_units; }
+
+void set_background_floor(int64_t units) { floor_units = units >= 1 ? units : interrupt_work; }
 
 int32_t background_pending(void)
 {
     std::lock_guard<std::mutex> hold(list_lock);
     return pending;
 }
+
+int32_t background_running(void) { return running.load(); }
 
 } // namespace torvak

@@ -30,7 +30,19 @@ void background_drain(void);
 
 /* Works left behind that have not finished yet. */
 int32_t background_pending(void);
+/* Works started and not yet finished and freed, left behind or not. */
+int32_t background_running(void);
 
 constexpr int background_poll_ms = 10;
+
+/* The work (in the units of interrupt_after) from which a caller hands an
+ * uninterruptible step to background_run: interrupt_work unless a test
+ * moved it. */
+int64_t background_floor(void);
+/* Test seam: the floor from now on (units >= 1; 0 restores
+ * interrupt_work), so that a test can keep a step on the caller's thread,
+ * where its questions to the poll do not depend on timing, or send every
+ * step to a thread of its own. */
+void set_background_floor(int64_t units);
 
 } // namespace torvak

@@ -33,8 +33,9 @@ namespace torvak {
 
 namespace {
 
-/* The tridiagonal step at or above this share of the interrupt work, as
- * background_share·k·count units, runs on a thread of its own. */
+/* The tridiagonal step whose work, taken as background_share·k·count
+ * units, reaches background_floor runs on a thread of its own: from a
+ * basis of about 360 for half of it, where it takes some 20 ms. */
 constexpr int64_t background_share = 256;
 
 /* The eigenpairs of the tridiagonal matrix (d, e) with all the memory LAPACK
@@ -187,7 +188,7 @@ int32_t symmetric_eigen_top(int32_t k, double *a, int32_t lda, int32_t count, do
             /* A large one runs on a thread of its own, so that the poll
              * can be asked while LAPACK works. */
             const bool large =
-                meter != nullptr && background_share * int64_t(k) * count >= chunk_work();
+                meter != nullptr && background_share * int64_t(k) * count >= background_floor();
             if (large && background_run(job_solve, job, job_free) == 0) {
                 status = -1; /* the job frees itself when it ends */
             } else {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "base/base.h"
@@ -129,8 +130,11 @@ TEST(SymmetricEigen, SameBitsAsDsyevr)
             SCOPED_TRACE(testing::Message() << "k " << c.k << " count " << count << " scale "
                                             << c.scale << " shape " << int(c.kind));
             const solution ref = by_dsyevr(c.k, a, count);
+            /* Default chunks with the tridiagonal step on the caller's
+             * thread, small ones with it on a thread of its own. */
             for (int64_t chunk : {int64_t(0), int64_t(1000)}) {
                 chunk_work_scope cut(chunk);
+                background_floor_scope floor(chunk == 0 ? INT64_MAX : 1);
                 int64_t meter = 0;
                 const solution got = by_steps(c.k, a, count, &meter);
                 EXPECT_EQ(got.status, ref.status);
@@ -144,11 +148,14 @@ TEST(SymmetricEigen, SameBitsAsDsyevr)
 }
 
 /* Every question of the poll, in the bisection path (half the
- * eigenvalues) and the MRRR path (all): a yes ends the call at once. */
+ * eigenvalues) and the MRRR path (all): a yes ends the call at once. The
+ * tridiagonal step stays on the caller's thread, where the questions do
+ * not depend on timing. */
 TEST(SymmetricEigen, PollStopsEveryStep)
 {
     const int32_t k = 400;
     const std::vector<double> a = test_matrix(k, shape::random, 1.0, 3u);
+    background_floor_scope inline_step(INT64_MAX);
     for (int32_t count : {k / 2, k}) {
         int32_t questions = 0;
         {
@@ -166,5 +173,42 @@ TEST(SymmetricEigen, PollStopsEveryStep)
             EXPECT_EQ(poll.asked(), yes);
             EXPECT_EQ(interrupt_work_after_yes(), 0);
         }
+    }
+}
+
+/* A poll that says yes while a step runs on a thread of its own, and
+ * counts the questions asked on another thread than the caller's. */
+std::thread::id caller;
+int32_t off_caller = 0;
+int32_t yes_while_away(void)
+{
+    if (std::this_thread::get_id() != caller)
+        off_caller = off_caller + 1;
+    return background_running() > 0 ? 1 : 0;
+}
+
+/* The tridiagonal step on a thread of its own, stopped while it runs: the
+ * call ends with the stop, and the step left behind frees its memory on
+ * its own thread. */
+TEST(SymmetricEigen, StopDuringTheBackgroundStep)
+{
+    const int32_t k = 600;
+    const std::vector<double> a = test_matrix(k, shape::random, 1.0, 5u);
+    background_floor_scope away(1);
+    for (int32_t count : {k / 2, k}) {
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        const int64_t live = alloc_live_count();
+        caller = std::this_thread::get_id();
+        off_caller = 0;
+        interrupt_reset();
+        set_interrupt_poll(yes_while_away);
+        int64_t meter = 0;
+        EXPECT_EQ(by_steps(k, a, count, &meter).status, -1);
+        set_interrupt_poll(nullptr);
+        interrupt_reset();
+        background_drain();
+        EXPECT_EQ(background_running(), 0);
+        EXPECT_EQ(off_caller, 0);
+        EXPECT_EQ(alloc_live_count(), live);
     }
 }
