@@ -616,9 +616,9 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
                 const int32_t cause = refuse_at(P, hi, &why->run.refusal);
                 /* K − σ·M beyond the range of doubles: the end lies above
                  * every eigenvalue the pencil can hold, as Inf does. */
-                const bool beyond = cause == solver_overflow ||
-                                    (cause == solver_refused &&
-                                     !std::isfinite(why->run.refusal.pivot));
+                const bool beyond =
+                    cause == solver_overflow ||
+                    (cause == solver_refused && !std::isfinite(why->run.refusal.pivot));
                 if (!beyond)
                     return cause;
                 why->run.refusal = {-1, 0.0};
