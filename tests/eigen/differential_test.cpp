@@ -194,12 +194,9 @@ TEST(Differential, PairResidualsAndGramOfTheSums)
             residual[j] = backward_error(kx.data(), mx.data(), X.data(), c.n, c.m, j,
                                          lambda[j], norm_k, norm_m);
             spread[j] = error_spread(kx.data(), mx.data(), X.data(), c.n, c.m, j, lambda[j]);
-            for (int32_t i = 0; i <= j; i++) {
-                double dot = 0.0;
-                for (int32_t r = 0; r < c.n; r++)
-                    dot = dot + X[static_cast<size_t>(r) * c.m + i] * mx[r];
-                G[static_cast<size_t>(j) * c.count + i] = dot;
-            }
+            for (int32_t i = 0; i <= j; i++)
+                G[static_cast<size_t>(j) * c.count + i] =
+                    reference_m_inner_product(X.data(), M.data(), c.n, c.hbw_m, c.m, i, j);
         }
         for (int64_t units : chunk_units) {
             const chunk_work_scope cut(units);
@@ -227,6 +224,25 @@ TEST(Differential, PairResidualsAndGramOfTheSums)
             EXPECT_GT(never.asked(), 0) << what;
         }
     }
+}
+
+/* The 1-norm, four columns side by side, against the literal column sums:
+ * the same bytes on every shape (positions beyond the last column hold
+ * 1e300, which a read would show), and a NaN column counts as it does one
+ * column at a time (a later larger sum replaces it, a smaller one not). */
+TEST(Differential, BandNorm1)
+{
+    std::mt19937_64 gen(19);
+    for (const shape &s : shapes)
+        for (int32_t nan_column : {-1, s.n / 2}) {
+            doubles a = random_band(gen, s.n, s.hbw, false);
+            if (nan_column >= 0)
+                a[static_cast<size_t>(nan_column) * s.hbw] = nan_value;
+            const double want = reference_band_norm1(a.data(), s.n, s.hbw);
+            const double got = band_norm1(a.data(), s.n, s.hbw);
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                << name(s, 1) << " NaN column " << nan_column << ": " << got << " " << want;
+        }
 }
 
 TEST(Differential, SubstitutionBytesAndNotifySequence)

@@ -14,6 +14,7 @@ void reference_band_block_product(const double *a, const double *x, double *y, i
                                   int32_t hbw, int32_t m);
 double reference_band_row_sum(const double *a, const double *x, int32_t n, int32_t hbw,
                               int32_t m, int32_t i, int32_t k);
+double reference_band_norm1(const double *a, int32_t n, int32_t hbw);
 double reference_m_inner_product(const double *x, const double *a, int32_t n, int32_t hbw,
                                  int32_t m, int32_t k, int32_t j);
 void reference_m_gram_schmidt(double *X, const double *M, double *R, int32_t n,
