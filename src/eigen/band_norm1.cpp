@@ -18,9 +18,10 @@ namespace {
 double column_sum(const double *a, int64_t n, int64_t w, int64_t j)
 {
     double s = 0.0;
-    const int64_t top = j - w + 1 > 0 ? j - w + 1 : 0;
-    for (int64_t i = top; i < j; i++)
-        s = s + std::fabs(a[i * w + (j - i)]);
+    /* Row j − d holds column j at offset d, from the top of the band
+     * (d = min(j, w − 1)) down to the row above the diagonal. */
+    for (int64_t d = j < w - 1 ? j : w - 1; d >= 1; d--)
+        s = s + std::fabs(a[(j - d) * w + d]);
     const int64_t right = n - 1 - j < w - 1 ? n - 1 - j : w - 1;
     for (int64_t e = 0; e <= right; e++)
         s = s + std::fabs(a[j * w + e]);
