@@ -68,6 +68,7 @@
  * between its LAPACK steps (symmetric_eigen.cpp). */
 #include "lanczos.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -89,9 +90,16 @@ constexpr int32_t sturm_rounds = 4;
 constexpr int32_t held_back_settles = 8;
 /* The default block has a vector per wanted pair, at least two, so that
  * both vectors of a double eigenvalue can enter together, and at most
- * eight, which bounds the work of one step */
+ * eight, which bounds the work of one step. A factor of fewer than
+ * cached_factor entries stays in cache, where a solve costs little beside
+ * the basis work: two vectors then, which settle a pair in the fewest
+ * operator applications and the smallest basis (the bench models: 1.3-3x
+ * faster than eight). A larger factor is streamed from memory once per
+ * block solve, which a wide block shares among its vectors (80 000 DOFs,
+ * sparse: 1.8 s with eight against 3.3 s with two). */
 constexpr int32_t least_default_block = 2;
 constexpr int32_t widest_default_block = 8;
+constexpr int64_t cached_factor = int64_t(1) << 20;
 /* The default basis: two columns per pair the run must settle (the wanted
  * ones and the one beyond) and two blocks more. A thick restart keeps the
  * pairs to settle and restart_blocks_beyond blocks, so that about half the
@@ -136,12 +144,17 @@ constexpr int64_t vector_rows = 3;
 constexpr uint64_t random_seed = 0x9E3779B97F4A7C15ULL;
 
 /* Vectors per block: the caller's, else one per wanted pair between
- * least_default_block and widest_default_block; at most n and max_block. */
-int32_t block_width(const lanczos_settings &set, int32_t want, int32_t n)
+ * least_default_block and widest_default_block, least_default_block for a
+ * factor (factor_entries) below cached_factor unless that block would
+ * span all n; at most n and max_block. */
+int32_t block_width(const lanczos_settings &set, int32_t want, int32_t n,
+                    int64_t factor_entries)
 {
     int32_t b = want < least_default_block ? least_default_block : want;
     if (b > widest_default_block)
         b = widest_default_block;
+    if (factor_entries < cached_factor && b < n) /* one step spans no more */
+        b = least_default_block;
     if (set.block > 0)
         b = set.block;
     if (b > n)
@@ -255,10 +268,19 @@ int32_t start(lanczos_work &L, const km_pencil &P, const lanczos_shift &shift, i
     L.Y = shift.nlock > 0 ? shift.locked : nullptr;
     L.nlock = shift.nlock > 0 ? shift.nlock : 0;
     L.seed = random_seed;
-    L.b = block_width(set, want, n);
+    /* With DOFs without mass the narrow block is not taken (see
+     * cached_factor): its many restarts leave rounding in M's null space
+     * of the kept Ritz vectors, which no M-norm sees and the explicit
+     * residuals then refuse. */
+    const int64_t factor =
+        pencil_mass_count(P) < n ? cached_factor : static_cast<int64_t>(n) * pencil_width(P);
+    L.b = block_width(set, want, n, factor);
     L.kmax = basis_limit(set, want, L.b, n);
     if (!allocate(L))
         return solver_no_memory;
+    double norm_k = 0.0, norm_m = 0.0;
+    pencil_norms(P, &norm_k, &norm_m, L.y);
+    L.mass_floor = DBL_EPSILON * norm_m;
     L.team = solver_team(threads, n, pencil_width(P), P.sparse != nullptr ? 1 : P.hbw_m, L.b);
     why->threads = thread_team_size(L.team);
     if (shift.reuse != 0 && P.sparse != nullptr) {
@@ -393,7 +415,10 @@ bool ritz_rows(lanczos_work &L, int32_t q, double *out, int64_t ldo)
  * holds only while the basis is M-orthonormal and its columns are more than
  * rounding, which this measure does not assume. Only the wanted pairs are
  * measured: when all of them hold, run is returned whole (the pair beyond
- * places σ only). lambda and modes (room for want pairs) serve as work,
+ * places σ only). A pair whose vector carries no mass beyond rounding
+ * (mass_floor) holds neither: K and M share a null direction to rounding
+ * there, along which any λ has a tiny residual. lambda and modes (room for
+ * want pairs) serve as work,
  * L.residual receives the measures and L.spread how far each λ may lie
  * from its eigenvalue (error_spread). Returns step_interrupted when the poll
  * said stop. */
@@ -408,9 +433,13 @@ int32_t confirmed_run(lanczos_work &L, int32_t run, int32_t want, double toleran
     if (!ritz_rows(L, q, modes, q) ||
         !pencil_residuals(L.P, modes, q, lambda, q, L.residual, L.y, &L.work, L.spread))
         return step_interrupted;
-    for (int32_t j = 0; j < q; j++)
-        if (!(L.residual[j] <= tolerance))
+    for (int32_t j = 0; j < q; j++) {
+        double length = 0.0;
+        for (int64_t r = 0; r < L.n; r++)
+            length = length + modes[r * q + j] * modes[r * q + j];
+        if (!(L.residual[j] <= tolerance) || !(length * L.mass_floor < 1.0))
             return j;
+    }
     return run;
 }
 

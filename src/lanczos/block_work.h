@@ -52,6 +52,9 @@ struct lanczos_work {
     double sigma;
     bool ldl;
     double tiny;     /* pivot test of the LDLᵀ */
+    double mass_floor; /* ε·‖M‖₁: a Ritz vector y of M-norm 1 with ‖y‖² at
+                        * least 1/mass_floor lies in M's null space to
+                        * rounding, and its λ means nothing */
     bool positive;   /* a negative pivot of the LDLᵀ refuses it */
     bool nearest;    /* the pairs wanted are those with the largest |θ| */
     bool band_check; /* the Sturm check is the caller's count of a band */

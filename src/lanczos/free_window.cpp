@@ -266,7 +266,13 @@ int32_t refuse_at(const km_pencil &P, double sigma, band_refusal *refusal,
                   double tiny = sturm_tiny_pivot)
 {
     *refusal = {-1, 0.0};
-    if (!pencil_shift_finite(P, sigma))
+    /* Where ‖K‖₁ + |σ|·‖M‖₁ is no double, the pivot test of a factor of
+     * K − σ·M (relative to its rows' sums) fails for want of range, which
+     * tells nothing of the pencil. */
+    double norm_k = 0.0, norm_m = 0.0;
+    if (!pencil_norms(P, &norm_k, &norm_m))
+        return solver_no_memory;
+    if (!std::isfinite(norm_k + std::fabs(sigma) * norm_m))
         return solver_overflow;
     if (P.sparse == nullptr) {
         double *work = static_cast<double *>(
@@ -883,6 +889,9 @@ int32_t spectrum_lanczos(const km_pencil &P, const spectrum_request &req, int32_
         if (free)
             for (int32_t j = 0; j < c.have; j++)
                 c.lambda[j] = c.lambda[j] > 0.0 ? c.lambda[j] : 0.0;
+        /* Ascending, as every result: a later run's pair can lie below an
+         * earlier one's (a rigid one of a slice, made zero above). */
+        sort_from(c, 0);
         const int32_t out = c.have < need ? c.have : need;
         for (int32_t j = 0; j < out; j++) {
             lambda[j] = c.lambda[j];

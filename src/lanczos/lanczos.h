@@ -79,10 +79,10 @@ int32_t pencil_mass_count(const km_pencil &P);
 /* The scale of the eigenvalues ‖K‖₁/‖M‖₁ (1 when K is zero, 0 when M is
  * zero, a norm or the ratio is not finite, or the ratio underflows). */
 double pencil_scale(const km_pencil &P);
-/* Whether ‖K‖₁ + |σ|·‖M‖₁ is a double: where it is not, the pivot test of
- * a factor of K − σ·M (relative to its rows' sums) fails for want of
- * range, which tells nothing of the pencil. */
-bool pencil_shift_finite(const km_pencil &P, double sigma);
+/* ‖K‖₁ and ‖M‖₁ on either storage; work: NULL, or n doubles for the
+ * sparse sums. Returns false when memory failed (sparse, work NULL). */
+bool pencil_norms(const km_pencil &P, double *nk, double *nm, double *work = nullptr);
+
 /* The negative pivots of LDLᵀ of K − σ·M (pivots held to tiny) into
  * *count: 1, 0 when untrustworthy, −1 when out of memory or interrupted. */
 int32_t pencil_count(const km_pencil &P, double sigma, double tiny, int32_t *count);

@@ -103,33 +103,24 @@ int32_t pencil_mass_count(const km_pencil &P)
     return count;
 }
 
-namespace {
-
-/* ‖K‖₁ and ‖M‖₁ on either storage. */
-void pencil_norms(const km_pencil &P, double *nk, double *nm)
+bool pencil_norms(const km_pencil &P, double *nk, double *nm, double *work)
 {
     if (P.sparse == nullptr) {
         *nk = band_norm1(P.K, P.n, P.hbw);
         *nm = band_norm1(P.M, P.n, P.hbw_m);
-    } else {
-        *nk = sparse_norm1(k_view(*P.sparse));
-        *nm = sparse_norm1(m_view(*P.sparse));
+        return true;
     }
-}
-
-} // namespace
-
-bool pencil_shift_finite(const km_pencil &P, double sigma)
-{
-    double nk = 0.0, nm = 0.0;
-    pencil_norms(P, &nk, &nm);
-    return std::isfinite(nk + std::fabs(sigma) * nm);
+    /* The sums of finite entries are never NaN: NaN is a failed allocation. */
+    *nk = sparse_norm1(k_view(*P.sparse), work);
+    *nm = sparse_norm1(m_view(*P.sparse), work);
+    return !std::isnan(*nk) && !std::isnan(*nm);
 }
 
 double pencil_scale(const km_pencil &P)
 {
     double nk = 0.0, nm = 0.0;
-    pencil_norms(P, &nk, &nm);
+    if (!pencil_norms(P, &nk, &nm))
+        return 0.0;
     if (!(nm > 0.0) || !std::isfinite(nk) || !std::isfinite(nm))
         return 0.0;
     const double scale = nk > 0.0 ? nk / nm : 1.0;

@@ -328,19 +328,21 @@ TEST(BlockLanczos, SoftSpringBeamsMatchInverseIterationAndTheDenseSolution)
 }
 
 /* Twelve modes of a beam on soft springs span eleven decades: there the
- * rounding of the projected problem keeps the deepest Ritz vectors from a
- * backward error of 1e-8, though their coupling bound settles them. They
- * are not returned, and the count says how many; a looser tolerance takes
- * them all. Whatever is returned holds its tolerance and is right. */
+ * rounding of the projected problem of a block of eight keeps the deepest
+ * Ritz vectors from a backward error of 1e-8, though their coupling bound
+ * settles them. They are not returned, and the count says how many; a
+ * looser tolerance takes them all. Whatever is returned holds its
+ * tolerance and is right. */
 TEST(BlockLanczos, PairsWhoseResidualMissesTheToleranceAreNotReturned)
 {
     const double EI = 1538.5, L = 2.45;
     pencil p = soft_spring_beam(27, EI, 4.3, L, 5e-6 * EI / (L * L * L));
     const int32_t neig = 12;
     const std::vector<double> inverse = inverse_eigenvalues(p, neig);
+    const lanczos_settings eight = {8, 0, nullptr};
     for (double tol : {1e-8, 1e-6}) {
         SCOPED_TRACE(tol);
-        run_result r = run(p, neig, tol);
+        run_result r = run(p, neig, tol, &eight);
         ASSERT_EQ(r.cause, solver_done);
         EXPECT_GT(r.steps, 0) << "ended before the step limit";
         EXPECT_EQ(r.nconv + r.why.rejected, neig);
@@ -475,10 +477,11 @@ TEST(BlockLanczos, InterruptInsideAStepEndsTheCall)
     const pencil p = random_pencil(8000, 40, 5u);
     ASSERT_LT(static_cast<int64_t>(p.n) * p.hbw * p.hbw, interrupt_work);
     const int32_t neig = 8, limit = 3;
+    const lanczos_settings eight = {8, 0, nullptr}; /* steps of eight vectors */
     int32_t questions = 0;
     {
         scripted_poll never(0);
-        run_result r = run(p, neig, 1e-10, nullptr, 3, limit);
+        run_result r = run(p, neig, 1e-10, &eight, 3, limit);
         ASSERT_EQ(r.cause, solver_done);
         ASSERT_EQ(r.steps, -(limit + 1));
         questions = never.asked();
@@ -494,7 +497,7 @@ TEST(BlockLanczos, InterruptInsideAStepEndsTheCall)
             const int64_t live = alloc_live_count();
             scripted_poll poll(k);
             starts_after_yes starts;
-            run_result r = run(p, neig, 1e-10, nullptr, threads, limit);
+            run_result r = run(p, neig, 1e-10, &eight, threads, limit);
             EXPECT_EQ(r.cause, solver_interrupted);
             EXPECT_EQ(r.nconv, 0);
             EXPECT_EQ(r.steps, limit);
