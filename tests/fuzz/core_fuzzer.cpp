@@ -673,8 +673,13 @@ void require_info(const plain_results &r, const model_view &v, int32_t neig, int
         REQUIRE(!sturm.set || is_1x1(sturm));
         if (!lanczos || status == status_sturm_unchecked)
             REQUIRE(!sturm.set);
+        /* Above the pairs the count holds more than were returned; with
+         * free the deciding count can be the one at the rigid threshold,
+         * below elastic pairs that were returned, where it holds more
+         * than the pairs below it only. */
         if (status == status_sturm_mismatch)
-            REQUIRE(sturm.set && sturm.matrix.data[0] > nconv);
+            REQUIRE(sturm.set && (sturm.matrix.data[0] > nconv ||
+                                  (a.free_modes != 0 && sturm.matrix.data[0] >= 1)));
         if (status == status_sturm_surplus)
             REQUIRE(sturm.set && sturm.matrix.data[0] >= 0);
         if (lanczos && status == status_converged && nconv > 0)
