@@ -20,8 +20,9 @@ namespace torvak {
 /* The count largest eigenvalues, ascending, into w and their orthonormal
  * eigenvectors into the columns of z (leading dimension ldz) for the
  * symmetric k × k matrix a (lower triangle read and overwritten): LAPACK's
- * dsyevr to the bit, in steps between which the poll is asked through
- * meter (NULL: never). Returns 1, 0 when LAPACK fails or its work space
+ * dsyevr in steps between which the poll is asked through meter (NULL:
+ * never), to its bits for all eigenvalues, with MRRR in place of its
+ * bisection for an index range. Returns 1, 0 when LAPACK fails or its work space
  * cannot be obtained, or −1 when the poll said stop. */
 int32_t symmetric_eigen_top(int32_t k, double *a, int32_t lda, int32_t count, double *w,
                             double *z, int32_t ldz, int64_t *meter);

@@ -1,9 +1,9 @@
 /* The largest eigenvalues of the projected matrix and their vectors, in the
- * steps of LAPACK's dsyevr for an index range and with its results to the
- * bit: scaling into the safe range, the reduction to tridiagonal form
- * (tridiagonal_reduce), all eigenpairs of the tridiagonal matrix by dstemr
- * when all are wanted, else bisection (dstebz) and inverse iteration
- * (dstein) for the wanted ones, the back-transformation
+ * steps of LAPACK's dsyevr: scaling into the safe range, the reduction to
+ * tridiagonal form (tridiagonal_reduce), the wanted eigenpairs of the
+ * tridiagonal matrix by dstemr (for all of them dsyevr's own way, to its
+ * bits; for an index range too, where dsyevr would bisect), else bisection
+ * (dstebz) and inverse iteration (dstein), the back-transformation
  * (reduction_apply), the eigenvalues scaled back and sorted. Taken apart so
  * that the interrupt poll can be asked between and inside the steps. Only
  * dlatrd's panel runs without a question; dstemr, dstebz and dstein, which
@@ -38,13 +38,12 @@ namespace {
  * basis of about 360 for half of it, where it takes some 20 ms. */
 constexpr int64_t background_share = 256;
 
-/* The eigenpairs of the tridiagonal matrix (d, e) with all the memory LAPACK
- * needs, in one block that the job owns: dstemr for all of them when
- * `all`, falling back (as dsyevr does) to dstebz and dstein for the index
- * range, which is the way when not all are wanted. */
+/* The wanted eigenpairs of the tridiagonal matrix (d, e) with all the
+ * memory LAPACK needs, in one block that the job owns (job_solve). */
 struct tridiagonal_job {
     lapack_int order, first, last, found, info, lwork, liwork;
-    bool all;
+    bool all;          /* every eigenvalue wanted */
+    bool mrrr;         /* IEEE arithmetic: dstemr may be tried */
     lapack_int tryrac; /* dstemr's: 1 when abstol asks for high relative accuracy */
     double abstol;
     double *d, *e, *dd, *ee, *w, *z, *work; /* z: order rows, stride order */
@@ -53,8 +52,8 @@ struct tridiagonal_job {
 
 void job_free(void *data) { zero_free(data); }
 
-tridiagonal_job *job_alloc(int32_t k, int32_t count, bool all, lapack_int tryrac, double abstol,
-                           const double *d, const double *e)
+tridiagonal_job *job_alloc(int32_t k, int32_t count, bool all, bool mrrr, lapack_int tryrac,
+                           double abstol, const double *d, const double *e)
 {
     const int64_t n = k, columns = all ? k : count;
     const int64_t lwork = 26 * n + 64 * n - 5 * n, liwork = 10 * n;
@@ -83,6 +82,7 @@ tridiagonal_job *job_alloc(int32_t k, int32_t count, bool all, lapack_int tryrac
     job->lwork = static_cast<lapack_int>(lwork);
     job->liwork = static_cast<lapack_int>(liwork);
     job->all = all;
+    job->mrrr = mrrr;
     job->tryrac = tryrac;
     job->abstol = abstol;
     for (int64_t i = 0; i < n; i++)
@@ -92,26 +92,38 @@ tridiagonal_job *job_alloc(int32_t k, int32_t count, bool all, lapack_int tryrac
     return job;
 }
 
-/* The LAPACK calls of the step, as dsyevr makes them. */
+/* The LAPACK calls of the step: dstemr (MRRR) for all of them or for the
+ * wanted index range, where the arithmetic is IEEE; where it fails, as
+ * dsyevr does, bisection (dstebz) and inverse iteration (dstein). MRRR
+ * finds the eigenvalues by dqds and each vector in O(order) work, where
+ * bisection costs some 50 Sturm sequences per wanted eigenvalue: for the
+ * largest half of a Lanczos projection of order 100 to 200 that was 10 to
+ * 20 % of a whole call. On the random tables of the solver's tests both
+ * ways gave the same frequencies to 2e-15. */
 void job_solve(void *data)
 {
     tridiagonal_job *job = static_cast<tridiagonal_job *>(data);
-    const lapack_int order = job->order;
+    const lapack_int order = job->order, count = job->last - job->first + 1;
     const double none = 0.0;
     job->info = 0;
-    if (job->all) {
+    if (job->mrrr) {
         for (lapack_int i = 0; i + 1 < order; i++)
             job->ee[i] = job->e[i];
         for (lapack_int i = 0; i < order; i++)
             job->dd[i] = job->d[i];
-        dstemr_("V", "A", &order, job->dd, job->ee, &none, &none, &job->first, &job->last,
-                &job->found, job->w, job->z, &order, &order, job->isuppz, &job->tryrac,
-                job->work, &job->lwork, job->iwork, &job->liwork, &job->info, 1, 1);
-        if (job->info == 0) {
+        const lapack_int held = job->all ? order : count;
+        dstemr_("V", job->all ? "A" : "I", &order, job->dd, job->ee, &none, &none, &job->first,
+                &job->last, &job->found, job->w, job->z, &order, &held, job->isuppz,
+                &job->tryrac, job->work, &job->lwork, job->iwork, &job->liwork, &job->info, 1,
+                1);
+        if (job->info == 0 && job->all) {
             job->found = order;
             return;
         }
+        if (job->info == 0 && job->found == count)
+            return;
         job->info = 0;
+        job->found = 0;
     }
     lapack_int nsplit = 0;
     lapack_int *iblock = job->iwork, *isplit = job->iwork + order,
@@ -178,10 +190,10 @@ int32_t symmetric_eigen_top(int32_t k, double *a, int32_t lda, int32_t count, do
     if (!tridiagonal_reduce(k, a, lda, d, e, tau, free_work, free_length, meter)) {
         status = -1;
     } else {
-        const bool all =
-            first == 1 && last == order && lapack_tuning(10, "DSYEVR", "N", 1, 2, 3, 4) == 1;
+        const bool mrrr = lapack_tuning(10, "DSYEVR", "N", 1, 2, 3, 4) == 1;
+        const bool all = first == 1 && last == order;
         const lapack_int tryrac = abstol <= 2.0 * order * eps ? 1 : 0;
-        tridiagonal_job *job = job_alloc(k, count, all, tryrac, abstll, d, e);
+        tridiagonal_job *job = job_alloc(k, count, all, mrrr, tryrac, abstll, d, e);
         if (job == nullptr) {
             status = 0;
         } else {

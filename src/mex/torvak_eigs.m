@@ -242,9 +242,9 @@
 %   with the same inputs: the factorisations, products and solves are the
 %   module's own loops, each sum in a fixed order (CHOLMOD only orders and
 %   analyses). They depend on the host's LAPACK only through its solution
-%   of the small projected problem (dsyevr): a LAPACK on a BLAS with
-%   threads of its own may change the last bits there, and so of the
-%   results.
+%   of the small projected problem (the steps of dsytrd, dstemr and
+%   dormtr): a LAPACK on a BLAS with threads of its own may change the
+%   last bits there, and so of the results.
 %
 %   EXAMPLE
 %

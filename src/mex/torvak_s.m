@@ -579,15 +579,15 @@
 %   from one band Cholesky factor of K, keeps it M-orthonormal (every new
 %   block is orthogonalised against all earlier ones, so no mode appears
 %   twice), and, once the basis is full, takes the leading eigenpairs of
-%   the small projected matrix (LAPACK's dsyevr); it then keeps the wanted
-%   vectors and goes on (thick restart). A pair is accepted when its
+%   the small projected matrix (LAPACK's dsytrd, dstemr and dormtr); it
+%   then keeps the wanted vectors and goes on (thick restart). A pair is accepted when its
 %   residual is below tol: it needs far fewer operator steps than inverse
-%   iteration needs passes (measured: 8 to 28 steps for 10 to 50 modes of
-%   a 160-storey frame and an 800-quad plate, where inverse iteration took
-%   63 to 107 passes; on one core it took 0.5 to 1.7 times the time of
-%   Octave's eigs on the assembled K and M for 5 to 100 modes of a beam, a
-%   frame, a plate and a wall), and its
-%   frequencies are accurate to about 1e-12. Mass matrices with massless
+%   iteration needs passes (measured: 19 to 53 steps of two vectors for 10
+%   to 50 modes of a 160-storey frame and an 800-quad plate, where inverse
+%   iteration took 63 to 2952 passes; on one core it took 0.4 to about 1
+%   times the time of Octave's eigs on the assembled K and M for 5 to 100
+%   modes of a beam, a frame, a plate and a wall), and its frequencies are
+%   accurate to about 1e-12. Mass matrices with massless
 %   DOFs are fine: only finite eigenvalues come back.
 %
 %   The Sturm check makes sure that no mode was skipped. A Krylov method

@@ -1,14 +1,16 @@
 /* The projected problem, solved in steps so that the poll can stop it,
- * against LAPACK's dsyevr on the same matrix: the eigenvalues and vectors
- * must be the same bits, for orders around LAPACK's block size and
- * crossover, for some and for all eigenvalues (its bisection and its MRRR
- * paths), for matrices it scales, for clusters and double eigenvalues, and
- * when the back-transformation runs in chunks of a few columns. A yes of
- * the poll at any question ends the call with −1 and no further work.
- * Where dsyevr fails (tiny scaled clusters that its inverse iteration
- * cannot separate), the steps fail as well. */
+ * against LAPACK's dsyevr on the same matrix, for orders around LAPACK's
+ * block size and crossover, for matrices it scales, for clusters and double
+ * eigenvalues, and when the back-transformation runs in chunks of a few
+ * columns: for all eigenvalues (dsyevr's MRRR path) the same bits; for some
+ * (where dsyevr bisects and the steps take MRRR for the index range) the
+ * same eigenvalues to rounding and an orthonormal set of true eigenvectors.
+ * The tridiagonal step on the caller's thread and on a thread of its own
+ * gives the same bits. A yes of the poll at any question ends the call with
+ * −1 and no further work. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -112,7 +114,32 @@ struct eigen_case {
 
 } // namespace
 
-TEST(SymmetricEigen, SameBitsAsDsyevr)
+/* The largest |entry| of A·z_j − w_j·z_j over the count pairs, and of
+ * ZᵀZ − I, for the k × k matrix a (both triangles, leading dimension
+ * k + 3) and vectors of leading dimension k + 3. */
+void pair_errors(int32_t k, const std::vector<double> &a, const solution &r, int32_t count,
+                 double *residual, double *orthogonality)
+{
+    const size_t ld = static_cast<size_t>(k) + 3;
+    *residual = 0.0;
+    *orthogonality = 0.0;
+    for (int32_t j = 0; j < count; j++) {
+        for (int32_t i = 0; i < k; i++) {
+            double s = -r.w[j] * r.z[j * ld + i];
+            for (int32_t c = 0; c < k; c++)
+                s += a[c * ld + i] * r.z[j * ld + c];
+            *residual = std::max(*residual, std::fabs(s));
+        }
+        for (int32_t q = 0; q <= j; q++) {
+            double s = q == j ? -1.0 : 0.0;
+            for (int32_t i = 0; i < k; i++)
+                s += r.z[j * ld + i] * r.z[q * ld + i];
+            *orthogonality = std::max(*orthogonality, std::fabs(s));
+        }
+    }
+}
+
+TEST(SymmetricEigen, AgreesWithDsyevr)
 {
     const eigen_case cases[] = {
         {2, shape::random, 1.0},       {3, shape::random, 1.0},
@@ -124,6 +151,10 @@ TEST(SymmetricEigen, SameBitsAsDsyevr)
     };
     for (const eigen_case &c : cases) {
         const std::vector<double> a = test_matrix(c.k, c.kind, c.scale, 7u + c.k);
+        double largest = 0.0;
+        for (int32_t j = 0; j < c.k; j++)
+            for (int32_t i = 0; i < c.k; i++)
+                largest = std::max(largest, std::fabs(a[static_cast<size_t>(j) * (c.k + 3) + i]));
         for (int32_t count : {1, c.k / 2, c.k - 1, c.k}) {
             if (count < 1)
                 continue;
@@ -132,17 +163,34 @@ TEST(SymmetricEigen, SameBitsAsDsyevr)
             const solution ref = by_dsyevr(c.k, a, count);
             /* Default chunks with the tridiagonal step on the caller's
              * thread, small ones with it on a thread of its own. */
-            for (int64_t chunk : {int64_t(0), int64_t(1000)}) {
-                chunk_work_scope cut(chunk);
-                background_floor_scope floor(chunk == 0 ? INT64_MAX : 1);
+            solution got[2];
+            for (int32_t way = 0; way < 2; way++) {
+                chunk_work_scope cut(way == 0 ? 0 : 1000);
+                background_floor_scope floor(way == 0 ? INT64_MAX : 1);
                 int64_t meter = 0;
-                const solution got = by_steps(c.k, a, count, &meter);
-                EXPECT_EQ(got.status, ref.status);
-                if (ref.status == 1) {
-                    EXPECT_TRUE(same_bits(got.w, ref.w));
-                    EXPECT_TRUE(same_bits(got.z, ref.z));
-                }
+                got[way] = by_steps(c.k, a, count, &meter);
             }
+            EXPECT_EQ(got[1].status, got[0].status);
+            EXPECT_TRUE(same_bits(got[1].w, got[0].w));
+            EXPECT_TRUE(same_bits(got[1].z, got[0].z));
+            if (count == c.k) {
+                EXPECT_EQ(got[0].status, ref.status);
+                if (ref.status == 1) {
+                    EXPECT_TRUE(same_bits(got[0].w, ref.w));
+                    EXPECT_TRUE(same_bits(got[0].z, ref.z));
+                }
+                continue;
+            }
+            if (ref.status != 1)
+                continue; /* dsyevr's bisection fails on a tiny scaled cluster */
+            ASSERT_EQ(got[0].status, 1);
+            const double unit = 64.0 * c.k * DBL_EPSILON * largest;
+            for (int32_t j = 0; j < count; j++)
+                EXPECT_NEAR(got[0].w[j], ref.w[j], unit) << j;
+            double residual = 0.0, orthogonality = 0.0;
+            pair_errors(c.k, a, got[0], count, &residual, &orthogonality);
+            EXPECT_LE(residual, unit);
+            EXPECT_LE(orthogonality, 64.0 * c.k * DBL_EPSILON);
         }
     }
 }
