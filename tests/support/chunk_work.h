@@ -10,25 +10,22 @@
 
 using namespace torvak;
 
-/* Chunks of `units` of work while alive (0: interrupt_work, as in the
- * module); interrupt_work again at the end. */
-class chunk_work_scope {
+/* A work setting of the module (set(units); set(0) restores its default,
+ * interrupt_work) held at `units` while alive. */
+template <void (*set)(int64_t)> class work_setting_scope {
   public:
-    explicit chunk_work_scope(int64_t units) { set_chunk_work(units); }
-    ~chunk_work_scope() { set_chunk_work(0); }
-    chunk_work_scope(const chunk_work_scope &) = delete;
-    chunk_work_scope &operator=(const chunk_work_scope &) = delete;
+    explicit work_setting_scope(int64_t units) { set(units); }
+    ~work_setting_scope() { set(0); }
+    work_setting_scope(const work_setting_scope &) = delete;
+    work_setting_scope &operator=(const work_setting_scope &) = delete;
 };
 
+/* Chunks of `units` of work while alive (0: interrupt_work, as in the
+ * module). */
+using chunk_work_scope = work_setting_scope<set_chunk_work>;
+
 /* The floor from which the uninterruptible steps run on a thread of their
- * own, while alive (units as set_background_floor); interrupt_work again
- * at the end. */
-class background_floor_scope {
-  public:
-    explicit background_floor_scope(int64_t units) { set_background_floor(units); }
-    ~background_floor_scope() { set_background_floor(0); }
-    background_floor_scope(const background_floor_scope &) = delete;
-    background_floor_scope &operator=(const background_floor_scope &) = delete;
-};
+ * own, while alive (units as set_background_floor). */
+using background_floor_scope = work_setting_scope<set_background_floor>;
 
 #endif
